@@ -1,0 +1,17 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/app_state.hpp"
+#include "lib/result.hpp"
+
+namespace depot {
+
+// The single entry of the engine: answers the sign-in operations itself,
+// checks the session and the permission of every other operation, then runs
+// its handler. The caller holds the application-state mutex.
+EngineResult dispatch_operation(AppState& state, const std::optional<std::string>& token,
+                                std::string_view operation, Json args);
+
+}  // namespace depot

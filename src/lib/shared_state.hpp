@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <mutex>
+
+#include "lib/app_state.hpp"
+
+namespace depot {
+
+// The application state behind its one mutex. An exception escaping while
+// the lock is held poisons it: from then on every request answers
+// STORAGE_ERROR without running anything, until the program restarts.
+class SharedAppState {
+ public:
+  explicit SharedAppState(std::unique_ptr<AppState> state) : state_(std::move(state)) {}
+
+  // Runs `body(AppState&)` under the lock. Returns false (and runs nothing)
+  // when the lock is poisoned; a throwing body poisons it and returns false.
+  template <class Body>
+  bool with_lock(Body&& body) {
+    std::lock_guard lock(mutex_);
+    if (poisoned_) return false;
+    try {
+      body(*state_);
+      return true;
+    } catch (...) {
+      poisoned_ = true;
+      return false;
+    }
+  }
+
+  bool poisoned() {
+    std::lock_guard lock(mutex_);
+    return poisoned_;
+  }
+
+ private:
+  std::mutex mutex_;
+  bool poisoned_ = false;
+  std::unique_ptr<AppState> state_;
+};
+
+}  // namespace depot
