@@ -1,0 +1,26 @@
+#pragma once
+// The handlers of the dispatcher's own operations, registered per area. The
+// dispatcher checks the session and the permission (and reads the arguments
+// it validates itself) before it calls a handler found here; a name that has
+// a permission but no registered handler answers UNKNOWN_OPERATION.
+#include <span>
+#include <string_view>
+
+#include "engine/session_user.hpp"
+#include "lib/app_state.hpp"
+#include "lib/result.hpp"
+
+namespace depot {
+
+using OperationHandler = EngineResult (*)(AppState& state, const SessionUser& user, const Json& args);
+
+struct HandlerEntry {
+  std::string_view operation;
+  OperationHandler handler;
+};
+
+std::span<const HandlerEntry> catalog_handlers();    // catalog.list, catalog.save, catalog.delete, products.delete
+std::span<const HandlerEntry> stock_handlers();      // stock.post
+std::span<const HandlerEntry> inventory_handlers();  // inventory.create, .count, .validate, .list, .lines
+
+}  // namespace depot

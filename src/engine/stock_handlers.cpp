@@ -1,0 +1,7 @@
+#include "engine/handler_table.hpp"
+
+namespace depot {
+
+std::span<const HandlerEntry> stock_handlers() { return {}; }
+
+}  // namespace depot
