@@ -21,6 +21,9 @@ Result<std::string> new_id();
 // Passes only the canonical YYYY-MM-DD text of a real date; else INVALID_DATE.
 Result<void> check_date(std::string_view text);
 
+// The text without the Unicode White_Space characters at both ends.
+std::string_view trim_white_space(std::string_view text);
+
 // args[key] as a string, White_Space-trimmed, 1..2000 bytes, with no control
 // character other than the line feed; else INVALID_INPUT.
 Result<std::string> required_string(const Json& args, std::string_view key);
