@@ -4,20 +4,57 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "database/migrate_schema.hpp"
+#include "database/schema_scripts.hpp"
+#include "database/single_row.hpp"
+#include "database/validate_database.hpp"
+#include "lib/utf8.hpp"
+
 namespace depot::database {
 
+namespace {
+
+// Validate, bring to the current version, validate again.
+Result<void> startup_check(Connection& connection) {
+  DEPOT_TRY_VOID(validate_database(connection));
+  DEPOT_TRY_VOID(migrate_schema(connection));
+  return validate_database(connection);
+}
+
+Result<void> write_schema_when_empty(Connection& connection) {
+  auto tables = query_table_count(connection);
+  if (!tables) return fail("STORAGE_ERROR");
+  if (*tables != 0) return {};
+  if (!connection.exec(schema_creation_script())) {
+    if (connection.in_transaction()) (void)connection.exec("ROLLBACK");
+    return fail("STORAGE_ERROR");
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<Connection> open_main_database(const std::filesystem::path& path) {
-  // Minimal opening; schema creation and validation come with the storage work.
-  const std::string text = path.string();
-  if (text.find('\0') != std::string::npos) return fail("STORAGE_ERROR");
-  // The file is created with mode 0600 before SQLite opens it.
+  const std::string text = path.native();
+  if (text.empty() || text.find('\0') != std::string::npos || !is_valid_utf8(text)) return fail("STORAGE_ERROR");
+  // Created here with mode 0600 so the file is never readable by others, even
+  // for a moment; SQLite then opens the existing file.
   int fd = ::open(text.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return fail("STORAGE_ERROR");
   ::close(fd);
+  // No URI parsing: the path is a plain file name whatever its text.
   auto connection = Connection::open(text, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   if (!connection) return fail("STORAGE_ERROR");
+  // Until it has validated, the file is treated as one from outside.
+  if (!connection->distrust_schema()) return fail("STORAGE_ERROR");
   if (!connection->set_busy_timeout(5000)) return fail("STORAGE_ERROR");
+  // The write-ahead log is switched on only once the file has passed the
+  // start-up check: switching earlier would rewrite the header of a file
+  // that is then refused.
   if (!connection->exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;")) return fail("STORAGE_ERROR");
+  DEPOT_TRY_VOID(write_schema_when_empty(*connection));
+  DEPOT_TRY_VOID(startup_check(*connection));
+  if (!connection->exec("PRAGMA journal_mode=WAL;")) return fail("STORAGE_ERROR");
   return std::move(*connection);
 }
 

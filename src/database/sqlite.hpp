@@ -119,6 +119,10 @@ class Connection {
   void clear_cache();
 
   DbResult<void> set_busy_timeout(int milliseconds);
+  // For files that did not come from this program: defensive mode on (no
+  // writable schema, no raw page edits) and the schema not trusted to call
+  // functions with side effects.
+  DbResult<void> distrust_schema();
   std::int64_t last_insert_rowid() const;
   int changes() const;
   bool in_transaction() const;

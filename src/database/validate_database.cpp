@@ -1,0 +1,141 @@
+#include "database/validate_database.hpp"
+
+#include <sqlite3.h>
+
+#include <array>
+
+#include "database/schema_scripts.hpp"
+#include "database/single_row.hpp"
+
+namespace depot::database {
+
+namespace {
+
+constexpr std::array<const char*, 15> kColumnProbes = {
+    "SELECT id,sku,unit_id,purchase_price FROM products LIMIT 0",
+    "SELECT product_id,warehouse_id,quantity FROM balances LIMIT 0",
+    "SELECT id,document_id,before_quantity,after_quantity FROM movements LIMIT 0",
+    "SELECT id,reference,kind,operator_id FROM documents LIMIT 0",
+    "SELECT id,username,password_hash,role_id FROM users LIMIT 0",
+    "SELECT id,name,permissions,active FROM roles LIMIT 0",
+    "SELECT inventory_id,expected,counted FROM inventory_lines LIMIT 0",
+    "SELECT id,warehouse_id,status FROM inventories LIMIT 0",
+    "SELECT id,action,details FROM audit_logs LIMIT 0",
+    "SELECT key,value FROM settings LIMIT 0",
+    "SELECT id,code,active FROM warehouses LIMIT 0",
+    "SELECT id,name,active FROM categories LIMIT 0",
+    "SELECT id,code,active FROM units LIMIT 0",
+    "SELECT id,name,ice FROM suppliers LIMIT 0",
+    "SELECT id,name,ice FROM clients LIMIT 0",
+};
+
+constexpr const char* kForeignProductTables =
+    "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+    "name IN('employees','attendance','payroll','payslips','salary_advances','leave_requests')";
+
+constexpr const char* kTriggerCount =
+    "SELECT count(*) FROM sqlite_master WHERE type='trigger' AND "
+    "name IN('movement_guard','movement_balance','movement_no_update','movement_no_delete',"
+    "'document_no_update','document_no_delete','audit_no_update','audit_no_delete')";
+
+constexpr const char* kLedgerMismatch =
+    "SELECT EXISTS(SELECT 1 FROM (SELECT product_id,warehouse_id,sum(quantity) AS q FROM movements GROUP BY "
+    "product_id,warehouse_id) m LEFT JOIN balances b USING(product_id,warehouse_id) WHERE b.quantity IS NULL OR "
+    "b.quantity<>m.q) OR EXISTS(SELECT 1 FROM balances b WHERE b.quantity<>COALESCE((SELECT sum(quantity) FROM "
+    "movements m WHERE m.product_id=b.product_id AND m.warehouse_id=b.warehouse_id),0))";
+
+constexpr const char* kAdministratorRole =
+    "SELECT EXISTS(SELECT 1 FROM roles WHERE id='admin' AND name='Administrator' AND active=1)";
+
+// SQLite's bookkeeping tables may appear in a sound file (AUTOINCREMENT,
+// ANALYZE) and are never compared; every other object with a definition is.
+constexpr const char* kSchemaObjects =
+    "SELECT type,name,sql FROM sqlite_master WHERE sql IS NOT NULL AND NOT (type='table' AND "
+    "name IN('sqlite_sequence','sqlite_stat1','sqlite_stat4')) ORDER BY type,name";
+
+Result<std::int64_t> identity_version(Connection& connection) {
+  auto identity = query_product_identity(connection);
+  if (!identity || !*identity) return fail("INCOMPATIBLE_DATABASE");
+  auto application_id = query_single_row<std::int64_t>(connection, "PRAGMA application_id", {});
+  if (!application_id || !*application_id) return fail("INCOMPATIBLE_DATABASE");
+  const auto& [product, version] = **identity;
+  if (product != kProductLiteral || (version != 1 && version != 2) ||
+      std::get<0>(**application_id) != kApplicationId)
+    return fail("INCOMPATIBLE_DATABASE");
+  return version;
+}
+
+Result<void> check_integrity(Connection& connection) {
+  auto first = query_single_row<std::string>(connection, "PRAGMA integrity_check", {});
+  if (!first || !*first || std::get<0>(**first) != "ok") return fail("INVALID_BACKUP");
+  auto foreign_keys = connection.prepare("PRAGMA foreign_key_check");
+  if (!foreign_keys) return fail("INVALID_BACKUP");
+  auto row = foreign_keys->step();
+  if (!row || *row) return fail("INVALID_BACKUP");
+  return {};
+}
+
+Result<void> check_structure(Connection& connection) {
+  auto foreign = query_count(connection, kForeignProductTables, {});
+  if (!foreign) return fail("INVALID_BACKUP");
+  if (*foreign > 0) return fail("INCOMPATIBLE_DATABASE");
+  for (const char* probe : kColumnProbes) {
+    if (!connection.prepare(probe)) return fail("INVALID_BACKUP");
+  }
+  auto triggers = query_count(connection, kTriggerCount, {});
+  if (!triggers || *triggers != 8) return fail("INVALID_BACKUP");
+  auto mismatch = query_exists(connection, kLedgerMismatch, {});
+  if (!mismatch || *mismatch) return fail("INVALID_BACKUP");
+  return {};
+}
+
+// A fresh in-memory database holding the schema the application itself
+// makes at `version`.
+Result<Connection> reference_database(std::int64_t version) {
+  auto reference = Connection::open(":memory:", memory_database_flags());
+  if (!reference) return fail("STORAGE_ERROR");
+  if (!reference->exec(std::string(kCreationScript))) return fail("STORAGE_ERROR");
+  if (version == 2 && !reference->exec(std::string(kMigrationScript))) return fail("STORAGE_ERROR");
+  return std::move(*reference);
+}
+
+}  // namespace
+
+int memory_database_flags() { return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX; }
+
+DbResult<std::vector<SchemaObject>> list_schema_objects(Connection& connection) {
+  auto statement = connection.cached(kSchemaObjects);
+  if (!statement) return std::unexpected(statement.error());
+  std::vector<SchemaObject> objects;
+  for (;;) {
+    auto row = (*statement)->step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) break;
+    SchemaObject object;
+    for (auto [index, field] : {std::pair{0, &object.type}, {1, &object.name}, {2, &object.sql}}) {
+      auto text = read_text_column(**statement, index);
+      if (!text) return std::unexpected(text.error());
+      *field = std::move(*text);
+    }
+    objects.push_back(std::move(object));
+  }
+  return objects;
+}
+
+Result<void> validate_database(Connection& connection) {
+  const std::int64_t version = DEPOT_TRY(identity_version(connection));
+  DEPOT_TRY_VOID(check_integrity(connection));
+  DEPOT_TRY_VOID(check_structure(connection));
+  auto reference = DEPOT_TRY(reference_database(version));
+  auto actual = list_schema_objects(connection);
+  if (!actual) return fail("INVALID_BACKUP");
+  auto expected = list_schema_objects(reference);
+  if (!expected) return fail("STORAGE_ERROR");
+  reference.close();
+  if (*actual != *expected) return fail("INCOMPATIBLE_DATABASE");
+  auto administrator = query_exists(connection, kAdministratorRole, {});
+  if (!administrator || !*administrator) return fail("INVALID_BACKUP");
+  return {};
+}
+
+}  // namespace depot::database

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "database/sqlite.hpp"
+#include "lib/result.hpp"
+
+namespace depot::database {
+
+// One object of a database's schema, as stored in its schema table.
+struct SchemaObject {
+  std::string type;
+  std::string name;
+  std::string sql;
+  friend bool operator==(const SchemaObject&, const SchemaObject&) = default;
+};
+
+// Every object that has a definition, ordered by type then name (binary
+// order). Only SQLite's own bookkeeping tables are left out: an object planted
+// under another reserved "sqlite_" name is listed like any other.
+DbResult<std::vector<SchemaObject>> list_schema_objects(Connection& connection);
+
+// Proves that the open database is this application's, undamaged and of
+// exactly the schema the application creates. Only reads the checked file.
+// Returns INCOMPATIBLE_DATABASE, INVALID_BACKUP or STORAGE_ERROR.
+Result<void> validate_database(Connection& connection);
+
+// Opening flags of the in-memory reference (and of other private in-memory
+// databases): no file name ever comes from outside here.
+int memory_database_flags();
+
+}  // namespace depot::database
