@@ -1,4 +1,13 @@
 import './shell/app.css';
+import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { AppShell } from './shell/AppShell';
+import { NotificationProvider } from './shell/notifications';
 
-createRoot(document.getElementById('root')!).render(<p>Korvel Depot One</p>);
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <NotificationProvider>
+      <AppShell />
+    </NotificationProvider>
+  </StrictMode>,
+);

@@ -1,0 +1,121 @@
+import { useEffect, useState, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { cellContent, headerKeyOf, isNumericColumn, type Row } from './cells';
+import { DataSurface } from './DataSurface';
+import { Pagination } from './Pagination';
+
+export const CLIENT_PAGE_SIZE = 30;
+
+export interface DataTableProps<R extends Row> {
+  rows: R[];
+  columns: string[];
+  compactColumns?: string[];
+  rowActions?: (row: R) => ReactNode;
+  label: ReactNode;
+  emptyKey?: string;
+  loading?: boolean;
+  error?: ReactNode;
+  onRetry?: () => void;
+  serverPaging?: boolean;
+  listLayout?: boolean;
+  emptyContent?: ReactNode;
+  columnLabels?: Record<string, ReactNode>;
+  selectionHeader?: ReactNode;
+  selectionCell?: (row: R) => ReactNode;
+  /** May override any cell; returning undefined keeps the standard rendering. */
+  renderCell?: (row: R, column: string) => ReactNode | undefined;
+}
+
+function rowKey(row: Row, index: number): string {
+  if (row.id !== null && row.id !== undefined) return String(row.id);
+  return `${String(row.product_id ?? '')}|${String(row.warehouse_id ?? '')}|${index}`;
+}
+
+export function DataTable<R extends Row>({
+  rows,
+  columns,
+  compactColumns,
+  rowActions,
+  label,
+  emptyKey = 'polish.emptyCatalog',
+  loading = false,
+  error,
+  onRetry,
+  serverPaging = false,
+  listLayout = false,
+  emptyContent,
+  columnLabels,
+  selectionHeader,
+  selectionCell,
+  renderCell,
+}: DataTableProps<R>) {
+  const { t, i18n } = useTranslation();
+  const [compact, setCompact] = useState(false);
+  const [page, setPage] = useState(0);
+  const pageCount = serverPaging ? 1 : Math.max(1, Math.ceil(rows.length / CLIENT_PAGE_SIZE));
+  // A shorter list (after a filter) must not leave the table on a page that no longer exists.
+  useEffect(() => {
+    if (page > pageCount - 1) setPage(pageCount - 1);
+  }, [page, pageCount]);
+  const shownPage = Math.min(page, pageCount - 1);
+  const shownRows = serverPaging ? rows : rows.slice(shownPage * CLIENT_PAGE_SIZE, (shownPage + 1) * CLIENT_PAGE_SIZE);
+  const shownColumns = compact && compactColumns ? compactColumns : columns;
+  const context = { t, language: i18n.language, unitShown: listLayout && shownColumns.includes('unit') };
+  const hasSelection = Boolean(selectionCell);
+  const columnCount = shownColumns.length + (hasSelection ? 1 : 0) + (rowActions ? 1 : 0);
+
+  return (
+    <DataSurface
+      label={label}
+      count={rows.length}
+      loading={loading}
+      error={error}
+      onRetry={onRetry}
+      listLayout={listLayout}
+      compact={compact}
+      onCompactChange={setCompact}
+    >
+      <div className="table-scroll">
+        <table className="data-table">
+          <thead>
+            <tr>
+              {hasSelection && <th className="selection-column">{selectionHeader}</th>}
+              {shownColumns.map((column) => (
+                <th key={column} scope="col" className={isNumericColumn(column) ? 'numeric' : undefined}>
+                  {columnLabels?.[column] ?? t(headerKeyOf(column))}
+                </th>
+              ))}
+              {rowActions && (
+                <th scope="col" className="actions-column">
+                  {t('polish.actions')}
+                </th>
+              )}
+            </tr>
+          </thead>
+          <tbody>
+            {shownRows.length === 0 ? (
+              <tr>
+                <td colSpan={columnCount} className="empty-cell">
+                  {emptyContent ?? t(emptyKey)}
+                </td>
+              </tr>
+            ) : (
+              shownRows.map((row, index) => (
+                <tr key={rowKey(row, index)}>
+                  {hasSelection && <td className="selection-column">{selectionCell?.(row)}</td>}
+                  {shownColumns.map((column) => (
+                    <td key={column} className={isNumericColumn(column) ? 'numeric' : undefined}>
+                      {renderCell?.(row, column) ?? cellContent(row, column, context)}
+                    </td>
+                  ))}
+                  {rowActions && <td className="actions-column">{rowActions(row)}</td>}
+                </tr>
+              ))
+            )}
+          </tbody>
+        </table>
+      </div>
+      {!serverPaging && pageCount > 1 && <Pagination page={shownPage} pageCount={pageCount} onPageChange={setPage} />}
+    </DataSurface>
+  );
+}

@@ -1,0 +1,62 @@
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useSession } from '../SessionContext';
+import { ConfirmDialog } from './ConfirmDialog';
+
+const FORM_FIELD = 'input, select, textarea';
+
+/**
+ * Guards navigation away from a form: dropped while busy, asked about while there
+ * are unsaved changes. Render the returned dialog in the screen.
+ */
+export function useLeaveGuard(unsaved: boolean, busy: boolean): ReactNode {
+  const { t } = useTranslation();
+  const { setNavigationGuard } = useSession();
+  const state = useRef({ unsaved, busy });
+  state.current = { unsaved, busy };
+  const lastField = useRef<HTMLElement | null>(null);
+  const [held, setHeld] = useState<(() => void) | null>(null);
+
+  useEffect(() => {
+    const remember = (event: FocusEvent) => {
+      const target = event.target;
+      if (target instanceof HTMLElement && target.matches(FORM_FIELD) && !target.closest('[role="dialog"]'))
+        lastField.current = target;
+    };
+    document.addEventListener('focusin', remember);
+    return () => document.removeEventListener('focusin', remember);
+  }, []);
+
+  useEffect(() => {
+    setNavigationGuard((proceed) => {
+      if (state.current.busy) return;
+      if (state.current.unsaved) setHeld(() => proceed);
+      else proceed();
+    });
+    return () => setNavigationGuard(null);
+  }, [setNavigationGuard]);
+
+  return (
+    <ConfirmDialog
+      open={held !== null}
+      variant="warning"
+      title={t('workflow.discard.title')}
+      message={t('workflow.discard.message')}
+      cancelText={t('workflow.continue')}
+      confirmText={t('workflow.discard')}
+      onConfirm={() => {
+        const proceed = held;
+        setHeld(null);
+        proceed?.();
+      }}
+      onCancel={() => {
+        setHeld(null);
+        const field = lastField.current;
+        // After the dialog has returned focus to its opener, put the user back in their field.
+        setTimeout(() => {
+          if (field && document.contains(field)) field.focus();
+        }, 0);
+      }}
+    />
+  );
+}

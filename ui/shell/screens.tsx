@@ -1,0 +1,27 @@
+import type { ReactNode } from 'react';
+import type { PageId } from './navigation';
+
+export interface ScreenProps {
+  page: PageId;
+  /** The navigation parameters of the current page (`create`, `alert`, ...). */
+  params: Record<string, unknown>;
+  /** Changes page directly, without the leave guard (the dashboard's shortcuts). */
+  navigate(page: PageId, params?: Record<string, unknown>): void;
+  /** Ends the session in the page only (after a backup restore). */
+  signOutLocally(): void;
+}
+
+export type ScreenRenderer = (props: ScreenProps) => ReactNode;
+
+/**
+ * The screen of each page. A page without an entry shows a placeholder with its
+ * title until its screen is added here.
+ */
+export const screens: Partial<Record<PageId, ScreenRenderer>> = {};
+
+/** The key that makes a screen start afresh when it changes. */
+export function screenKey(page: PageId, remount: number, params: Record<string, unknown>): string {
+  if (page === 'stock' || page === 'alerts' || page === 'movements' || page === 'reports')
+    return `${page}:${String(params.alert ?? '')}`;
+  return `${page}:${remount}`;
+}

@@ -1,0 +1,29 @@
+import { invokeCommand, type CommandArgs } from './bridge';
+
+export { rejectionCode } from './bridge';
+
+// The session token lives in this module's memory only: never in storage, cookies or files.
+let sessionToken: string | null = null;
+
+export function setSessionToken(token: string | null): void {
+  sessionToken = token;
+}
+
+export function currentSessionToken(): string | null {
+  return sessionToken;
+}
+
+/** Sends one operation with the current token; rejects with the error code text. */
+export function callOperation<T = unknown>(operation: string, args: CommandArgs = {}): Promise<T> {
+  const token = sessionToken;
+  if (operation === 'commercial.pdf') return invokeCommand('stock_document', { token, args, action: 'pdf' }) as Promise<T>;
+  if (operation === 'commercial.print.native')
+    return invokeCommand('stock_document', { token, args, action: 'print' }) as Promise<T>;
+  return invokeCommand('stock_request', { token, operation, args }) as Promise<T>;
+}
+
+export type CallOperation = typeof callOperation;
+
+export function logWarning(text: string): void {
+  console.warn(`[Korvel] ${text}`);
+}
