@@ -1,0 +1,38 @@
+import type { TextRow } from './types';
+
+export const analysisTexts: readonly TextRow[] = [
+  ['analysis.filters', 'Filtres', 'المرشحات'],
+  ['analysis.summary', 'Synthèse', 'الملخص'],
+  ['analysis.identification', 'Identification', 'التعريف'],
+  ['analysis.history', 'Historique', 'السجل'],
+  ['analysis.actions', 'Actions', 'الإجراءات'],
+  ['analysis.results', 'Résultats', 'النتائج'],
+  ['analysis.movements', 'Mouvements', 'الحركات'],
+  ['analysis.units', 'Quantités par unité', 'الكميات حسب الوحدة'],
+  ['analysis.unitFlows', 'Flux par unité', 'التدفقات حسب الوحدة'],
+  [
+    'analysis.zeroUnits',
+    'Aucune quantité en stock pour ces résultats.',
+    'لا توجد كميات في المخزون لهذه النتائج.',
+  ],
+  ['analysis.pageAlerts', 'Alertes de cette page', 'تنبيهات هذه الصفحة'],
+  ['analysis.out', 'Rupture', 'نفاد'],
+  ['analysis.low', 'Sous minimum', 'تحت الحد الأدنى'],
+  ['analysis.reorder', 'Seuil atteint', 'بلوغ عتبة الطلب'],
+  ['analysis.timestamp', 'Horodatage', 'الطابع الزمني'],
+  ['analysis.showColumns', 'Afficher toutes les colonnes', 'عرض جميع الأعمدة'],
+  ['analysis.priorityColumns', 'Colonnes essentielles', 'الأعمدة الأساسية'],
+  [
+    'analysis.importLeave',
+    'Le fichier, l’aperçu et les choix d’import seront abandonnés. Aucune ligne ne sera importée.',
+    'سيتم التخلي عن الملف والمعاينة وخيارات الاستيراد. لن يُستورد أي صف.',
+  ],
+  ['analysis.step.file', 'Fichier', 'الملف'],
+  ['analysis.step.preview', 'Aperçu', 'المعاينة'],
+  ['analysis.step.validation', 'Validation', 'التحقق'],
+  ['analysis.step.policy', 'Règle et confirmation', 'السياسة والتأكيد'],
+  ['analysis.step.result', 'Résultat', 'النتيجة'],
+  ['analysis.step.current', 'étape en cours', 'الخطوة الحالية'],
+  ['analysis.step.complete', 'étape terminée', 'خطوة مكتملة'],
+  ['analysis.step.unavailable', 'étape non disponible', 'خطوة غير متاحة'],
+];

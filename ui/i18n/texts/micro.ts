@@ -1,0 +1,5 @@
+import type { TextRow } from './types';
+
+export const microTexts: readonly TextRow[] = [
+  ['micro.quickAnalysis', 'Analyse rapide', 'تحليل سريع'],
+];
