@@ -23,9 +23,9 @@
  * Keys hold points as part of their name (no key or namespace separators).
  * Counted texts: "crud.results" takes `count` (chooses the plural form) and
  * `value` (the count already formatted for the language).
- * Placeholders, by key: uxfinal.rowActions {{name}}, uxfinal.deleteMessage
- * {{name}}, bulkConfirm {{count}}, polish.selected {{count}},
- * polish.lineCount {{count}}, polish.confirmDetails {{count}} {{warehouse}},
+ * "uxfinal.rowActions" is followed by a blank and the row's name.
+ * Placeholders, by key: uxfinal.deleteMessage {{name}}, bulkConfirm
+ * {{count}}, polish.selected {{count}}, polish.lineCount {{count}}, polish.confirmDetails {{count}} {{warehouse}},
  * polish.countProgress {{count}} {{total}}, final.inventoryReview {{counted}}
  * {{missing}} {{positive}} {{negative}}, totalRows {{count}}, ux.results
  * {{value}}, importReview {{count}}, importSummary {{created}} {{updated}}

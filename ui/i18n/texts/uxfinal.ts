@@ -11,7 +11,7 @@ export const uxfinalTexts: readonly TextRow[] = [
     'Gérez vos articles, leurs prix et leurs seuils.',
     'أدر منتجاتك وأسعارها وعتباتها.',
   ],
-  ['uxfinal.rowActions', 'Actions pour {{name}}', 'إجراءات {{name}}'],
+  ['uxfinal.rowActions', 'Actions pour', 'إجراءات'],
   ['uxfinal.selectPage', 'Sélectionner les lignes de la page', 'تحديد صفوف الصفحة'],
   ['uxfinal.stockState', 'État du stock', 'حالة المخزون'],
   ['uxfinal.stock.ok', 'En stock', 'متوفر'],
