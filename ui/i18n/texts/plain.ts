@@ -4,7 +4,7 @@ import type { TextRow } from './types';
 export const plainTexts: readonly TextRow[] = [
   ['role', 'Rôle', 'الدور'],
   ['import', 'Importer', 'استيراد'],
-  ['kind', 'Nature', 'النوع'],
+  ['kind', 'Type d’opération', 'نوع العملية'],
   ['warehouse', 'Dépôt', 'المستودع'],
   ['product', 'Produit', 'المنتج'],
   ['created_at', 'Date / heure', 'التاريخ / الوقت'],
@@ -194,7 +194,7 @@ export const plainTexts: readonly TextRow[] = [
   [
     'reviewInventory',
     'Les écarts seront enregistrés comme mouvements d’inventaire. Si le stock a changé depuis le relevé, créez un nouvel inventaire.',
-    'ستُسجَّل الفروق حركاتِ جرد. إذا تغير المخزون منذ اللقطة، أنشئ جرداً جديداً.',
+    'ستُسجَّل الفروق كحركات جرد. إذا تغير المخزون منذ اللقطة، أنشئ جرداً جديداً.',
   ],
   [
     'inventoryHint',

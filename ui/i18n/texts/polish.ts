@@ -14,8 +14,8 @@ export const polishTexts: readonly TextRow[] = [
   ['polish.progress', 'Progression du comptage', 'تقدم العد'],
   [
     'polish.locked',
-    'Inventaire clôturé : les comptages sont verrouillés.',
-    'الجرد مغلق: العد مقفل.',
+    'Inventaire validé : les comptages sont verrouillés.',
+    'الجرد معتمد: العد مقفل.',
   ],
   ['polish.snapshot', 'Relevé du stock', 'لقطة المخزون'],
   ['polish.unsaved', 'Modifications non enregistrées', 'تعديلات غير محفوظة'],
