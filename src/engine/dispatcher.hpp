@@ -14,4 +14,8 @@ namespace depot {
 EngineResult dispatch_operation(AppState& state, const std::optional<std::string>& token,
                                 std::string_view operation, Json args);
 
+// The permission of an operation of the second dispatcher, or none for any
+// other name.
+std::optional<std::string_view> required_permission(std::string_view operation);
+
 }  // namespace depot
