@@ -1,8 +1,8 @@
-#include <sqlite3.h>
-
-#include <array>
 #include <algorithm>
+#include <array>
 
+#include "database/row_mapping.hpp"
+#include "database/single_row.hpp"
 #include "engine/helpers.hpp"
 #include "engine/storage_error.hpp"
 
@@ -10,25 +10,19 @@ namespace depot {
 
 namespace {
 
-// One result row as a JSON object: NULL and BLOB as null, INTEGER as a number,
-// TEXT as a string; a REAL value fails the whole query.
-database::DbResult<Json> row_object(const database::Statement& statement, const std::vector<std::string>& names) {
-  Json row = Json::object();
-  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-    switch (statement.column_type(i)) {
-      case SQLITE_INTEGER: row[names[i]] = statement.column_int(i); break;
-      case SQLITE_TEXT: row[names[i]] = statement.column_text(i); break;
-      case SQLITE_NULL:
-      case SQLITE_BLOB: row[names[i]] = nullptr; break;
-      default: return std::unexpected(database::DbError::access("unexpected REAL column " + names[i]));
-    }
-  }
-  return row;
-}
+using database::RecordTable;
 
-// The catalogue tables whose records can be archived.
-constexpr std::array<std::string_view, 8> kActiveTables = {"roles",      "users",     "categories", "units",
-                                                           "warehouses", "suppliers", "clients",    "products"};
+// The catalogue tables whose records can be archived, by name.
+constexpr std::array<std::pair<std::string_view, RecordTable>, 8> kActiveTables = {{
+    {"roles", RecordTable::roles},
+    {"users", RecordTable::users},
+    {"categories", RecordTable::categories},
+    {"units", RecordTable::units},
+    {"warehouses", RecordTable::warehouses},
+    {"suppliers", RecordTable::suppliers},
+    {"clients", RecordTable::clients},
+    {"products", RecordTable::products},
+}};
 
 }  // namespace
 
@@ -60,7 +54,7 @@ EngineResult query_json(database::Connection& connection, const std::string& sql
     auto has_row = query.step();
     if (!has_row) return storage_failure(has_row.error());
     if (!*has_row) break;
-    auto row = row_object(query, names);
+    auto row = database::row_to_json_object(names, query);
     if (!row) return storage_failure(row.error());
     rows.push_back(std::move(*row));
   }
@@ -68,16 +62,11 @@ EngineResult query_json(database::Connection& connection, const std::string& sql
 }
 
 Result<void> check_active_reference(database::Connection& connection, std::string_view table, std::string_view id) {
-  if (std::ranges::find(kActiveTables, table) == kActiveTables.end()) return fail("STORAGE_ERROR");
-  auto statement =
-      connection.cached("SELECT EXISTS(SELECT 1 FROM " + std::string(table) + " WHERE id=?1 AND active=1)");
-  if (!statement) return storage_failure(statement.error());
-  auto& query = **statement;
-  if (auto bound = query.bind_text(1, id); !bound) return storage_failure(bound.error());
-  auto has_row = query.step();
-  if (!has_row) return storage_failure(has_row.error());
-  if (!*has_row || query.column_type(0) != SQLITE_INTEGER) return fail("STORAGE_ERROR");
-  if (query.column_int(0) == 0) return fail("INACTIVE_REFERENCE");
+  auto found = std::ranges::find(kActiveTables, table, &std::pair<std::string_view, RecordTable>::first);
+  if (found == kActiveTables.end()) return fail("STORAGE_ERROR");
+  auto active = database::query_reference_active(connection, found->second, id);
+  if (!active) return storage_failure(active.error());
+  if (!*active) return fail("INACTIVE_REFERENCE");
   return {};
 }
 

@@ -1,9 +1,8 @@
 #include "engine/sessions.hpp"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
+#include "database/single_row.hpp"
 #include "engine/permissions.hpp"
 #include "engine/storage_error.hpp"
 
@@ -42,23 +41,15 @@ void erase_sessions(SessionMap& sessions, Predicate&& remove) {
 }  // namespace
 
 Result<SessionUser> load_session_user(database::Connection& connection, std::string_view user_id) {
-  auto statement = connection.cached(
-      "SELECT u.name,u.username,u.role_id,r.name,r.permissions FROM users u JOIN roles r ON r.id=u.role_id "
-      "WHERE u.id=?1 AND u.active=1 AND r.active=1");
-  if (!statement) return storage_failure(statement.error());
-  auto& query = **statement;
-  if (auto bound = query.bind_text(1, user_id); !bound) return storage_failure(bound.error());
-  auto has_row = query.step();
-  if (!has_row) return storage_failure(has_row.error());
-  if (!*has_row) return fail("STORAGE_ERROR");
-  for (int column = 0; column < 5; ++column)
-    if (query.column_type(column) != SQLITE_TEXT) return fail("STORAGE_ERROR");
-
-  SessionUser user{std::string(user_id), query.column_text(0), query.column_text(1), query.column_text(2), {}};
-  if (query.column_text(3) == "Administrator") {
+  auto profile = database::query_user_profile(connection, user_id);
+  if (!profile) return storage_failure(profile.error());
+  if (!*profile) return fail("STORAGE_ERROR");
+  auto& found = **profile;
+  SessionUser user{std::string(user_id), std::move(found.name), std::move(found.username), std::move(found.role_id), {}};
+  if (found.role_name == "Administrator") {
     user.permissions.assign(kPermissionNames.begin(), kPermissionNames.end());
   } else {
-    user.permissions = DEPOT_TRY(parse_permission_list(query.column_text(4)));
+    user.permissions = DEPOT_TRY(parse_permission_list(found.permissions));
   }
   return user;
 }

@@ -1,10 +1,10 @@
 #include "engine/sign_in.hpp"
 
-#include <sqlite3.h>
 #include <unicode/ucasemap.h>
 
 #include <memory>
 
+#include "database/single_row.hpp"
 #include "engine/helpers.hpp"
 #include "engine/password.hpp"
 #include "engine/sessions.hpp"
@@ -21,31 +21,9 @@ constexpr const char* kDummyPasswordHash =
     "$argon2id$v=19$m=19456,t=2,p=1$DiQyplZeVTyk13oFMVplqw$L2GM50Ivx8sWGcQbyurpghJms7Hth8gJNwvspzZoYKk";
 
 Result<bool> any_user_exists(database::Connection& connection) {
-  auto statement = connection.cached("SELECT EXISTS(SELECT 1 FROM users)");
-  if (!statement) return storage_failure(statement.error());
-  auto has_row = (*statement)->step();
-  if (!has_row) return storage_failure(has_row.error());
-  if (!*has_row || (*statement)->column_type(0) != SQLITE_INTEGER) return fail("STORAGE_ERROR");
-  return (*statement)->column_int(0) != 0;
-}
-
-struct LoginCredentials {
-  std::string id;
-  std::string password_hash;
-};
-
-Result<std::optional<LoginCredentials>> find_login_credentials(database::Connection& connection,
-                                                               const std::string& username) {
-  auto statement =
-      connection.cached("SELECT id,password_hash FROM users WHERE username=?1 COLLATE NOCASE AND active=1");
-  if (!statement) return storage_failure(statement.error());
-  auto& query = **statement;
-  if (auto bound = query.bind_text(1, username); !bound) return storage_failure(bound.error());
-  auto has_row = query.step();
-  if (!has_row) return storage_failure(has_row.error());
-  if (!*has_row) return std::optional<LoginCredentials>();
-  if (query.column_type(0) != SQLITE_TEXT || query.column_type(1) != SQLITE_TEXT) return fail("STORAGE_ERROR");
-  return std::optional<LoginCredentials>(LoginCredentials{query.column_text(0), query.column_text(1)});
+  auto exists = database::query_exists(connection, "SELECT EXISTS(SELECT 1 FROM users)", {});
+  if (!exists) return storage_failure(exists.error());
+  return *exists;
 }
 
 bool is_throttled(const AppState& state, const std::string& key, std::int64_t now) {
@@ -121,7 +99,9 @@ EngineResult auth_login(AppState& state, const Json& args) {
   const std::string key = login_throttle_key(username);
   if (is_throttled(state, key, now)) return fail("LOGIN_THROTTLED");
 
-  auto credentials = DEPOT_TRY(find_login_credentials(state.connection, username));
+  auto found = database::query_login_credentials(state.connection, username);
+  if (!found) return storage_failure(found.error());
+  const auto& credentials = *found;
   bool verified = false;
   if (credentials) {
     verified = verify_password(credentials->password_hash, password);
