@@ -2,6 +2,7 @@ import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { AppShell, passwordLengthOk } from './AppShell';
 import { setTransportForTests } from './bridge';
+import { fr } from '../i18n';
 import { fakeBridge, makeTestI18n, renderWithShell } from './testing';
 
 const user = (permissions: string[]) => ({ id: 'u1', name: 'Amina', username: 'amina', role_id: 'r1', permissions });
@@ -17,9 +18,9 @@ async function signIn(permissions: string[]) {
     'auth.logout': () => ({ ok: true }),
   });
   renderWithShell(<AppShell />);
-  fireEvent.change(await screen.findByLabelText(/username/), { target: { value: 'amina' } });
-  fireEvent.change(screen.getByLabelText(/password/, { selector: 'input' }), { target: { value: 'x' } });
-  fireEvent.click(screen.getByRole('button', { name: 'signIn' }));
+  fireEvent.change(await screen.findByLabelText(new RegExp(fr.username)), { target: { value: 'amina' } });
+  fireEvent.change(screen.getByLabelText(new RegExp(fr.password), { selector: 'input' }), { target: { value: 'x' } });
+  fireEvent.click(screen.getByRole('button', { name: fr.signIn }));
   await screen.findByRole('main');
   return calls;
 }
@@ -51,8 +52,8 @@ describe('AppShell', () => {
     renderWithShell(<AppShell />);
     expect((await screen.findByRole('alert')).textContent).toBe('Lancez l’application de bureau pour accéder aux données locales.');
     answer = () => info(true);
-    fireEvent.click(screen.getByRole('button', { name: 'ux.retry' }));
-    expect(await screen.findByRole('heading', { name: 'rework.welcome' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: fr['ux.retry'] }));
+    expect(await screen.findByRole('heading', { name: fr['rework.welcome'] })).toBeTruthy();
   });
 
   it('first run: checks the password in bytes, creates the administrator, then signs in', async () => {
@@ -66,17 +67,17 @@ describe('AppShell', () => {
       'auth.login': () => ({ token: 't', user: user(['products.view', 'stock.view']) }),
     });
     renderWithShell(<AppShell />);
-    fireEvent.change(await screen.findByLabelText(/^name/), { target: { value: 'Amina' } });
-    fireEvent.change(screen.getByLabelText(/username/), { target: { value: 'admin' } });
-    const password = screen.getByLabelText(/password/, { selector: 'input' });
+    fireEvent.change(await screen.findByLabelText(new RegExp(`^${fr.name}`)), { target: { value: 'Amina' } });
+    fireEvent.change(screen.getByLabelText(new RegExp(fr.username)), { target: { value: 'admin' } });
+    const password = screen.getByLabelText(new RegExp(fr.password), { selector: 'input' });
     expect(password.hasAttribute('minlength')).toBe(false);
     fireEvent.change(password, { target: { value: 'أبجد1' } });
-    fireEvent.click(screen.getByRole('button', { name: 'setup' }));
-    expect((await screen.findByRole('alert')).textContent).toBe('Au moins 10 caractères.');
+    fireEvent.click(screen.getByRole('button', { name: fr.setup }));
+    expect((await screen.findByRole('alert')).textContent).toBe(fr['recovery.minimum']);
     expect(calls.some((call) => call.args.operation === 'auth.setup')).toBe(false);
 
     fireEvent.change(password, { target: { value: 'أبجده' } });
-    fireEvent.click(screen.getByRole('button', { name: 'setup' }));
+    fireEvent.click(screen.getByRole('button', { name: fr.setup }));
     expect(await screen.findByRole('heading', { name: 'Tableau de bord' })).toBeTruthy();
     expect(calls.map((call) => call.args.operation)).toEqual(['app.info', 'auth.setup', 'app.info', 'auth.login', 'app.info']);
     expect(calls[1].args.args).toEqual({ username: 'admin', name: 'Amina', password: 'أبجده' });
@@ -91,25 +92,25 @@ describe('AppShell', () => {
       'auth.setup': () => Promise.reject('ALREADY_INITIALIZED'),
     });
     renderWithShell(<AppShell />);
-    fireEvent.change(await screen.findByLabelText(/^name/), { target: { value: 'A' } });
-    fireEvent.change(screen.getByLabelText(/username/), { target: { value: 'admin' } });
-    fireEvent.change(screen.getByLabelText(/password/, { selector: 'input' }), { target: { value: '0123456789' } });
-    fireEvent.click(screen.getByRole('button', { name: 'setup' }));
-    expect(await screen.findByRole('heading', { name: 'rework.welcome' })).toBeTruthy();
+    fireEvent.change(await screen.findByLabelText(new RegExp(`^${fr.name}`)), { target: { value: 'A' } });
+    fireEvent.change(screen.getByLabelText(new RegExp(fr.username)), { target: { value: 'admin' } });
+    fireEvent.change(screen.getByLabelText(new RegExp(fr.password), { selector: 'input' }), { target: { value: '0123456789' } });
+    fireEvent.click(screen.getByRole('button', { name: fr.setup }));
+    expect(await screen.findByRole('heading', { name: fr['rework.welcome'] })).toBeTruthy();
     expect(screen.getByRole('alert').textContent).toBe('Opération impossible. Réessayez.');
   });
 
   it('a refused sign-in shows the translated error once and keeps the form', async () => {
     fakeBridge({ 'app.info': () => info(true), 'auth.login': () => Promise.reject('INVALID_CREDENTIALS') });
     renderWithShell(<AppShell />);
-    fireEvent.change(await screen.findByLabelText(/username/), { target: { value: 'amina' } });
-    const password = screen.getByLabelText(/password/, { selector: 'input' });
+    fireEvent.change(await screen.findByLabelText(new RegExp(fr.username)), { target: { value: 'amina' } });
+    const password = screen.getByLabelText(new RegExp(fr.password), { selector: 'input' });
     expect(password.hasAttribute('minlength')).toBe(false);
     fireEvent.change(password, { target: { value: 'short' } });
-    fireEvent.click(screen.getByRole('button', { name: 'signIn' }));
+    fireEvent.click(screen.getByRole('button', { name: fr.signIn }));
     await waitFor(() => expect(screen.getAllByRole('alert')).toHaveLength(1));
-    expect(screen.getByRole('alert').textContent).toBe('Identifiant ou mot de passe incorrect.');
-    expect(screen.getByRole('button', { name: 'signIn' })).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toBe(fr['error.INVALID_CREDENTIALS']);
+    expect(screen.getByRole('button', { name: fr.signIn })).toBeTruthy();
   });
 
   it.each([
@@ -130,9 +131,9 @@ describe('AppShell', () => {
     const calls = await signIn(['stock.view']);
     expect(JSON.stringify({ ...localStorage })).not.toContain('secret-token');
     expect(document.cookie).not.toContain('secret-token');
-    fireEvent.click(screen.getByRole('button', { name: /rework.userMenu/ }));
-    fireEvent.click(screen.getByRole('menuitem', { name: 'logout' }));
-    expect(await screen.findByRole('button', { name: 'signIn' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: new RegExp(fr['rework.userMenu']) }));
+    fireEvent.click(screen.getByRole('menuitem', { name: fr.logout }));
+    expect(await screen.findByRole('button', { name: fr.signIn })).toBeTruthy();
     const logout = calls.find((call) => call.args.operation === 'auth.logout');
     expect(logout?.args.token).toBe('secret-token');
   });
@@ -141,7 +142,7 @@ describe('AppShell', () => {
     fakeBridge({ 'app.info': () => info(true) });
     const i18n = makeTestI18n('fr');
     renderWithShell(<AppShell />, i18n);
-    await screen.findByRole('heading', { name: 'rework.welcome' });
+    await screen.findByRole('heading', { name: fr['rework.welcome'] });
     expect(document.documentElement.dir).toBe('ltr');
     fireEvent.click(screen.getByRole('button', { name: 'العربية' }));
     await waitFor(() => expect(document.documentElement.dir).toBe('rtl'));
@@ -153,8 +154,8 @@ describe('AppShell', () => {
   it('the theme follows the stored preference and the preferences event', async () => {
     fakeBridge({ 'app.info': () => info(true) });
     renderWithShell(<AppShell />);
-    await screen.findByRole('heading', { name: 'rework.welcome' });
-    fireEvent.click(screen.getByRole('button', { name: 'theme' }));
+    await screen.findByRole('heading', { name: fr['rework.welcome'] });
+    fireEvent.click(screen.getByRole('button', { name: fr.theme }));
     expect(document.documentElement.classList.contains('dark')).toBe(true);
     expect(localStorage.getItem('depotone.theme')).toBe('dark');
     localStorage.setItem('depotone.theme', 'light');

@@ -3,8 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { chooseTransport, invokeCommand, NO_BRIDGE, setTransportForTests, testHostTransport, webKitTransport } from './bridge';
 import { useNotifications, TOAST_LIFETIME_MS } from './notifications';
 import { callOperation, setSessionToken } from './session';
-import { failureText, useFail } from './SessionContext';
-import { fakeBridge, makeTestI18n, renderWithShell } from './testing';
+import { fr } from '../i18n';
+import { useFail } from './SessionContext';
+import { fakeBridge, renderWithShell } from './testing';
 
 afterEach(() => {
   setTransportForTests(null);
@@ -67,19 +68,6 @@ describe('bridges', () => {
   });
 });
 
-describe('failure texts', () => {
-  const i18n = makeTestI18n();
-  it.each([
-    ['INVALID_CREDENTIALS', 'Identifiant ou mot de passe incorrect.'],
-    ['ALREADY_INITIALIZED', 'Opération impossible. Réessayez.'],
-    ['', 'Opération impossible. Réessayez.'],
-    ['Password must contain at least 10 characters.', 'Au moins 10 caractères.'],
-    ['Unable to secure password.', 'Opération impossible. Réessayez.'],
-  ])('%j shows %j', (code, text) => {
-    expect(failureText(i18n.t, code)).toBe(text);
-  });
-});
-
 function Raiser({ onSignOut }: { onSignOut(): void }) {
   const fail = useFail(onSignOut);
   const { info } = useNotifications();
@@ -87,6 +75,7 @@ function Raiser({ onSignOut }: { onSignOut(): void }) {
     <>
       <button onClick={() => fail(new Error('INVALID_CREDENTIALS'))}>error</button>
       <button onClick={() => fail({ code: 'X' })}>object</button>
+      <button onClick={() => fail('Password must contain at least 10 characters.')}>sentence</button>
       <button onClick={() => fail('UNAUTHORIZED')}>lapsed</button>
       <button onClick={() => info('note')}>info</button>
     </>
@@ -111,7 +100,7 @@ describe('notices', () => {
     act(() => vi.advanceTimersByTime(1));
     expect(screen.queryByRole('alert')).toBeNull();
     fireEvent.click(screen.getByText('error'));
-    expect(screen.getByRole('alert').textContent).toContain('Identifiant ou mot de passe incorrect.');
+    expect(screen.getByRole('alert').textContent).toBe(fr['error.INVALID_CREDENTIALS']);
   });
 
   it('announces errors as alerts and other notices as status; the close button removes one at once', () => {
@@ -119,9 +108,15 @@ describe('notices', () => {
     fireEvent.click(screen.getByText('info'));
     fireEvent.click(screen.getByText('object'));
     expect(screen.getByRole('status').textContent).toContain('note');
-    expect(screen.getByRole('alert').textContent).toContain('Opération impossible. Réessayez.');
+    expect(screen.getByRole('alert').textContent).toBe('Opération impossible. Réessayez.');
     fireEvent.click(screen.getAllByRole('button', { name: 'Fermer' })[0]);
     expect(screen.queryByRole('status')).toBeNull();
+  });
+
+  it('shows the password rule sentence as the recovery.minimum text', () => {
+    renderWithShell(<Raiser onSignOut={() => {}} />);
+    fireEvent.click(screen.getByText('sentence'));
+    expect(screen.getByRole('alert').textContent).toBe(fr['recovery.minimum']);
   });
 
   it('signs out on UNAUTHORIZED only', () => {

@@ -1,51 +1,20 @@
-// Test support: a small translation table and a render helper. Texts are
-// prefixed with the key so assertions can tell which key was shown.
+// Test support: translations, a render helper and a fake bridge.
 import { cleanup, render, type RenderResult } from '@testing-library/react';
 import { createInstance, type i18n as I18n } from 'i18next';
 import type { ReactElement } from 'react';
 import { afterEach } from 'vitest';
 import { I18nextProvider, initReactI18next } from 'react-i18next';
+import { translationOptions, type Language } from '../i18n';
 import { setTransportForTests, type Transport } from './bridge';
 import { NotificationProvider } from './notifications';
 
 // Registered for every test file that imports these helpers.
 afterEach(() => cleanup());
 
-const french: Record<string, string> = {
-  'common.errorOccurred': 'Opération impossible. Réessayez.',
-  'common.close': 'Fermer',
-  'common.cancel': 'Annuler',
-  'common.confirm': 'Confirmer',
-  'common.loading': 'Chargement…',
-  'error.UNAUTHORIZED': 'Session expirée. Reconnectez-vous.',
-  'error.INVALID_CREDENTIALS': 'Identifiant ou mot de passe incorrect.',
-  'recovery.minimum': 'Au moins 10 caractères.',
-  'crud.results_one': '{{value}} résultat',
-  'crud.results_other': '{{value}} résultats',
-  'ux.results': '{{value}} lignes',
-  'polish.emptyCatalog': 'Aucun élément.',
-  'final.overwrite': 'Remplacer ?',
-  'final.overwriteTitle': 'Remplacer le fichier',
-  noAccess: 'Aucun module autorisé. Contactez votre administrateur.',
-  nativeOnly: 'Lancez l’application de bureau pour accéder aux données locales.',
-  status: 'Statut',
-  active: 'Actif',
-  audit: 'Journal d’audit',
-  products: 'Produits',
-  dashboard: 'Tableau de bord',
-};
-
-export function makeTestI18n(language = 'fr'): I18n {
+/** A fresh instance over the application's own tables, so tests read the real texts. */
+export function makeTestI18n(language: Language = 'fr'): I18n {
   const instance = createInstance();
-  void instance.use(initReactI18next).init({
-    lng: language,
-    fallbackLng: 'fr',
-    resources: { fr: { translation: french }, ar: { translation: {} } },
-    keySeparator: false,
-    nsSeparator: false,
-    interpolation: { escapeValue: false },
-    initAsync: false,
-  });
+  void instance.use(initReactI18next).init(translationOptions(language));
   return instance;
 }
 

@@ -5,6 +5,7 @@ import { setTransportForTests } from '../bridge';
 import { datedFileName, fileBaseName, saveCsvFile, writeToChosenPath } from '../files';
 import { todayDate } from '../formats';
 import { SessionContext, type NavigationGuard, type SessionContextValue } from '../SessionContext';
+import { fr } from '../../i18n';
 import { fakeBridge, renderWithShell } from '../testing';
 import { ConfirmDialog } from './ConfirmDialog';
 import { DataTable } from './DataTable';
@@ -112,15 +113,15 @@ describe('DataTable', () => {
     renderWithShell(<DataTable label="Produits" rows={rows(31)} columns={['name']} />);
     expect(screen.getAllByRole('row')).toHaveLength(31);
     expect(screen.getByText('1 / 2')).toBeTruthy();
-    expect((screen.getByRole('button', { name: /previous/ }) as HTMLButtonElement).disabled).toBe(true);
-    fireEvent.click(screen.getByRole('button', { name: /next/ }));
+    expect((screen.getByRole('button', { name: fr.previous }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: fr.next }));
     expect(screen.getByText('2 / 2')).toBeTruthy();
     expect(screen.getAllByRole('row')).toHaveLength(2);
   });
 
   it('shows the empty message and no pagination without rows', () => {
     renderWithShell(<DataTable label="Produits" rows={[]} columns={['name']} />);
-    expect(screen.getByText('Aucun élément.')).toBeTruthy();
+    expect(screen.getByText(fr['polish.emptyCatalog'])).toBeTruthy();
     expect(screen.queryByRole('navigation')).toBeNull();
   });
 
@@ -135,13 +136,13 @@ describe('DataTable', () => {
       />,
     );
     const cells = screen.getAllByRole('cell').map((cell) => plain(cell.textContent));
-    expect(cells).toEqual(['SKU-1', '1,5 kg', '9,99 MAD', '14,99 MAD', 'Actif', 'uxfinal.stock.low', '—']);
+    expect(cells).toEqual(['SKU-1', '1,5 kg', '9,99 MAD', '14,99 MAD', 'Actif', fr['uxfinal.stock.low'], '—']);
     expect(screen.getByText('SKU-1').closest('bdi')?.getAttribute('dir')).toBe('ltr');
   });
 
   it('counts results in the count line', () => {
     renderWithShell(<DataTable label="Produits" listLayout rows={rows(1)} columns={['name']} />);
-    expect(screen.getByText('1 résultat')).toBeTruthy();
+    expect(screen.getByText(fr['crud.results_one'].replace('{{value}}', '1').replace('{{count}}', '1'))).toBeTruthy();
   });
 });
 
@@ -169,7 +170,7 @@ describe('RowActionMenu', () => {
         ]}
       />,
     );
-    const trigger = screen.getByRole('button', { name: 'uxfinal.rowActions Article' });
+    const trigger = screen.getByRole('button', { name: `${fr['uxfinal.rowActions']} Article` });
     fireEvent.keyDown(trigger, { key: 'ArrowUp' });
     expect(document.activeElement?.textContent).toBe('Supprimer');
     fireEvent.keyDown(screen.getByRole('menu'), { key: 'ArrowDown' });
@@ -274,7 +275,7 @@ describe('useLeaveGuard', () => {
   it('asks first with unsaved changes; confirming navigates', () => {
     const { navigate } = setup(true);
     expect(navigate).not.toHaveBeenCalled();
-    fireEvent.click(screen.getByText('workflow.discard'));
+    fireEvent.click(screen.getByText(fr['workflow.discard']));
     expect(navigate).toHaveBeenCalledTimes(1);
   });
 
