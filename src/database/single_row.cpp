@@ -180,7 +180,9 @@ DbResult<bool> query_product_has_stock(Connection& connection, std::string_view 
 
 DbResult<bool> query_movements_after_snapshot(Connection& connection, std::string_view warehouse_id,
                                               std::int64_t snapshot_sequence) {
-  return query_exists(connection, "SELECT EXISTS(SELECT 1 FROM movements WHERE warehouse_id=?1 AND rowid>?2)",
+  // The unary plus keeps SQLite off the warehouse indexes: it walks only the
+  // rowids above the snapshot, not every movement the warehouse ever had.
+  return query_exists(connection, "SELECT EXISTS(SELECT 1 FROM movements WHERE +warehouse_id=?1 AND rowid>?2)",
                       {text(warehouse_id), snapshot_sequence});
 }
 

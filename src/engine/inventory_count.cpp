@@ -2,6 +2,7 @@
 
 #include "engine/helpers.hpp"
 #include "engine/inventory.hpp"
+#include "engine/stock_document.hpp"
 #include "engine/stock_movement.hpp"
 #include "engine/stock_queries.hpp"
 #include "engine/storage_error.hpp"
@@ -19,10 +20,9 @@ Result<database::SqlValue> read_counted(const Json& element) {
   const auto it = element.find("counted");
   if (it == element.end()) return fail("INVALID_INPUT");
   if (it->is_null()) return database::SqlValue(nullptr);
-  if (!it->is_number_unsigned()) return fail("INVALID_INPUT");  // negatives and fractions included
-  const auto counted = it->get<std::uint64_t>();
-  if (counted > static_cast<std::uint64_t>(kMaxStockQuantity)) return fail("INVALID_INPUT");
-  return database::SqlValue(static_cast<std::int64_t>(counted));
+  const std::int64_t counted = DEPOT_TRY(integer_from_json(*it));
+  if (counted < 0 || counted > kMaxStockQuantity) return fail("INVALID_INPUT");
+  return database::SqlValue(counted);
 }
 
 // Applies one element: the product must be a line of the inventory.
@@ -53,7 +53,7 @@ EngineResult inventory_count(AppState& state, const SessionUser& user, const Jso
 
   auto transaction = database::Transaction::begin(connection, database::TransactionMode::immediate);
   if (!transaction) return storage_failure(transaction.error());
-  if (!DEPOT_TRY(query_inventory_is_draft(connection, id))) return fail("INVALID_INVENTORY");
+  if (!DEPOT_TRY(mapped(database::query_inventory_is_draft(connection, id)))) return fail("INVALID_INVENTORY");
   for (const Json& element : *lines) DEPOT_TRY_VOID(count_line(connection, id, element));
   DEPOT_TRY_VOID(write_audit(connection, user.id, "INVENTORY_COUNTED", id));
   if (auto committed = transaction->commit(); !committed) return storage_failure(committed.error());

@@ -50,10 +50,11 @@ EngineResult inventory_validate(AppState& state, const SessionUser& user, const 
 
   auto transaction = database::Transaction::begin(connection, database::TransactionMode::immediate);
   if (!transaction) return storage_failure(transaction.error());
-  const InventoryHeader header = DEPOT_TRY(query_inventory_header(connection, id));
+  const auto header = DEPOT_TRY(required_row(database::query_inventory_header(connection, id)));
   if (header.status != "draft") return fail("INVALID_INVENTORY");
   DEPOT_TRY_VOID(check_active_reference(connection, "warehouses", header.warehouse_id));
-  if (DEPOT_TRY(query_movements_after_snapshot(connection, header.warehouse_id, header.snapshot_sequence))) {
+  if (DEPOT_TRY(mapped(
+          database::query_movements_after_snapshot(connection, header.warehouse_id, header.snapshot_sequence)))) {
     return fail("STOCK_CONFLICT");
   }
   const std::vector<CountedLine> lines = DEPOT_TRY(read_counted_lines(connection, id));

@@ -22,22 +22,9 @@ Result<std::optional<std::string>> read_optional_text(const Json& value) {
   return DEPOT_TRY(read_text(value));
 }
 
-// The JSON library keeps a non-negative integer as unsigned and a number with
-// a fraction or an exponent as floating point; only integers that fit the
-// signed 64-bit range are accepted.
-Result<std::int64_t> read_integer(const Json& value) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return fail("INVALID_INPUT");
-    return static_cast<std::int64_t>(number);
-  }
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  return fail("INVALID_INPUT");
-}
-
 Result<std::optional<std::int64_t>> read_optional_integer(const Json& value) {
   if (value.is_null()) return std::optional<std::int64_t>{};
-  return DEPOT_TRY(read_integer(value));
+  return DEPOT_TRY(integer_from_json(value));
 }
 
 template <class Record>
@@ -92,7 +79,7 @@ Result<void> read_lines(Document& document, const Json& value) {
 
 constexpr std::array<Field<Line>, 3> kLineFields{{
     {"product_id", true, assign<&Line::product_id, read_text>},
-    {"quantity", true, assign<&Line::quantity, read_integer>},
+    {"quantity", true, assign<&Line::quantity, integer_from_json>},
     {"unit_cost", false, assign<&Line::unit_cost, read_optional_integer>},
 }};
 
@@ -153,6 +140,16 @@ void append_key(std::string& out, std::string_view key) {
 }
 
 }  // namespace
+
+Result<std::int64_t> integer_from_json(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return fail("INVALID_INPUT");
+    return static_cast<std::int64_t>(number);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return fail("INVALID_INPUT");
+}
 
 Result<Line> line_from_json(const Json& value) { return read_record<Line>(value, kLineFields, 2); }
 

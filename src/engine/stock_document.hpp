@@ -34,6 +34,11 @@ struct Document {
   std::vector<Line> lines;
 };
 
+// A JSON integer within the signed 64-bit range (the JSON library keeps a
+// non-negative one as unsigned); a fraction, an exponent or a larger number
+// fails with INVALID_INPUT.
+Result<std::int64_t> integer_from_json(const Json& value);
+
 // Reads one line (object or array form). Checks keys, presence and JSON types
 // only; any failure is INVALID_INPUT.
 Result<Line> line_from_json(const Json& value);

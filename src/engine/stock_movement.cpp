@@ -11,7 +11,8 @@ namespace depot {
 Result<void> apply_movement(database::Connection& connection, std::string_view document_id,
                             std::string_view product_id, std::string_view warehouse_id, std::string_view kind,
                             std::int64_t quantity, std::optional<std::int64_t> unit_cost) {
-  const std::int64_t before = DEPOT_TRY(query_balance_quantity(connection, product_id, warehouse_id));
+  const std::int64_t before =
+      DEPOT_TRY(mapped(database::query_balance_quantity(connection, product_id, warehouse_id))).value_or(0);
   std::int64_t after = 0;
   if (__builtin_add_overflow(before, quantity, &after)) return fail("INVALID_INPUT");
   if (after < 0) return fail("NEGATIVE_STOCK");

@@ -95,10 +95,11 @@ EngineResult stock_post(AppState& state, const SessionUser& user, const Document
   if (document.request_id) {
     const auto& request_id = *document.request_id;
     if (request_id.empty() || request_id.size() > kMaxRequestIdBytes) return fail("INVALID_INPUT");
-    const auto earlier = DEPOT_TRY(query_document_request(connection, request_id));
+    const auto earlier = DEPOT_TRY(mapped(database::query_document_request(connection, request_id)));
     if (earlier) {
       if (earlier->fingerprint != fingerprint) return fail("INVALID_INPUT");
-      const std::string reference = DEPOT_TRY(query_document_reference(connection, earlier->document_id));
+      const std::string reference =
+          DEPOT_TRY(required_row(database::query_document_reference(connection, earlier->document_id)));
       return Json{{"id", earlier->document_id}, {"reference", reference}, {"replayed", true}};
     }
   }

@@ -1,19 +1,20 @@
 #pragma once
-// The single-row questions that stock posting, numbering and inventories ask.
-// Each runs through the connection's statement cache; database failures come
-// back as their mapped codes.
-#include <cstdint>
+// Small database steps shared by stock posting, numbering and inventories.
+// Database failures come back as their mapped codes.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "database/single_row.hpp"
 #include "database/sqlite.hpp"
+#include "engine/storage_error.hpp"
 #include "lib/result.hpp"
 
 namespace depot {
 
-// Runs a statement that returns no rows with ?1, ?2, ... bound to `values`.
+// Runs a statement that returns no rows, through the statement cache, with
+// ?1, ?2, ... bound to `values`.
 Result<void> execute_statement(database::Connection& connection, const std::string& sql,
                                const std::vector<database::SqlValue>& values);
 
@@ -22,37 +23,23 @@ inline database::SqlValue nullable_text(const std::optional<std::string>& text) 
   return text ? database::SqlValue(*text) : database::SqlValue(nullptr);
 }
 
-// Quantity of the (product, warehouse) balance, 0 when the pair has none.
-Result<std::int64_t> query_balance_quantity(database::Connection& connection, std::string_view product_id,
-                                            std::string_view warehouse_id);
-
 // True when a document or an inventory holds the reference (ASCII letter case
 // ignored, as the columns' collation does).
 Result<bool> query_reference_taken(database::Connection& connection, std::string_view reference);
 
-struct DocumentRequest {
-  std::string document_id;
-  std::string fingerprint;
-};
-Result<std::optional<DocumentRequest>> query_document_request(database::Connection& connection,
-                                                              std::string_view request_id);
+// The value of a database result, or its mapped failure code.
+template <class T>
+Result<T> mapped(database::DbResult<T> result) {
+  if (!result) return storage_failure(result.error());
+  return std::move(*result);
+}
 
-Result<std::string> query_document_reference(database::Connection& connection, std::string_view document_id);
-
-struct InventoryHeader {
-  std::string warehouse_id;
-  std::string reference;
-  std::string date;
-  std::int64_t snapshot_sequence = 0;
-  std::string status;
-};
-// STORAGE_ERROR when no inventory has the id.
-Result<InventoryHeader> query_inventory_header(database::Connection& connection, std::string_view inventory_id);
-
-Result<bool> query_inventory_is_draft(database::Connection& connection, std::string_view inventory_id);
-
-// True when the warehouse has a movement written after the snapshot.
-Result<bool> query_movements_after_snapshot(database::Connection& connection, std::string_view warehouse_id,
-                                            std::int64_t snapshot_sequence);
+// The row of a single-row question that must find one; no row is STORAGE_ERROR.
+template <class T>
+Result<T> required_row(database::SingleRow<T> result) {
+  if (!result) return storage_failure(result.error());
+  if (!*result) return fail("STORAGE_ERROR");
+  return std::move(**result);
+}
 
 }  // namespace depot

@@ -137,7 +137,7 @@ TEST_F(DocumentReaderRefusals, AcceptedShapes) {
   const Case cases[] = {{"array form", array_form}, {"null optional values", nulls}};
   for (const auto& c : cases) {
     auto reply = post(c.args);
-    EXPECT_TRUE(reply.has_value()) << c.what << ": " << reply.error_or("");
+    EXPECT_TRUE(reply.has_value()) << c.what << ": " << error_of(reply);
     expect_ledger_consistent();
   }
   EXPECT_EQ(balance("P1", "W1"), 1500);

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "database/single_row.hpp"
 
 #include "stock/stock_fixture.hpp"
 
@@ -9,7 +12,7 @@ class Inventory : public StockFixture {
  protected:
   std::string create(Json args) {
     auto reply = call("inventory.create", args);
-    EXPECT_TRUE(reply.has_value()) << args.dump() << ": " << reply.error_or("");
+    EXPECT_TRUE(reply.has_value()) << args.dump() << ": " << error_of(reply);
     return reply ? (*reply)["id"].get<std::string>() : "";
   }
   EngineResult count_lines(const std::string& id, Json lines) {
@@ -105,13 +108,22 @@ TEST_F(Inventory, StaleSnapshotConflicts) {
   EXPECT_EQ(balance("P1", "W2"), 100);
 }
 
+// The stale check must not read every movement the warehouse ever had: its
+// plan walks the rowids above the snapshot.
 TEST_F(Inventory, StaleCheckWalksOnlyNewerMovements) {
-  auto plan = state_->connection.prepare(
-      "EXPLAIN QUERY PLAN SELECT EXISTS(SELECT 1 FROM movements WHERE +warehouse_id=?1 AND rowid>?2)");
+  auto& connection = state_->connection;
+  ASSERT_TRUE(database::query_movements_after_snapshot(connection, "W1", 0).has_value());
+  std::string sql;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(connection.handle(), nullptr); s; s = sqlite3_next_stmt(connection.handle(), s)) {
+    const std::string text = sqlite3_sql(s);
+    if (text.find("FROM movements") != std::string::npos && text.find("rowid>") != std::string::npos) sql = text;
+  }
+  ASSERT_FALSE(sql.empty());
+  auto plan = connection.prepare("EXPLAIN QUERY PLAN " + sql);
   ASSERT_TRUE(plan.has_value());
   std::string details;
   while (*plan->step()) details += plan->column_text(3) + "\n";
-  EXPECT_NE(details.find("INTEGER PRIMARY KEY (rowid>?)"), std::string::npos) << details;
+  EXPECT_NE(details.find("SEARCH movements USING INTEGER PRIMARY KEY (rowid>?)"), std::string::npos) << details;
 }
 
 TEST_F(Inventory, CreationChoices) {

@@ -14,7 +14,7 @@ class Numbering : public StockFixture {
     Json args = document(kind, "W1", {{"P1", 10}}, date);
     if (kind == "transfer") args["destination_id"] = "W2";
     auto reply = post(args);
-    EXPECT_TRUE(reply.has_value()) << kind << " " << date << ": " << reply.error_or("");
+    EXPECT_TRUE(reply.has_value()) << kind << " " << date << ": " << error_of(reply);
     return reply ? (*reply)["reference"].get<std::string>() : "";
   }
 };

@@ -111,7 +111,9 @@ TEST_F(Posting, ScenarioOfEntriesExitsTransfersAndAdjustments) {
     auto reply = post(step.args);
     if (*step.error == '\0') {
       ASSERT_TRUE(reply.has_value()) << step.what << ": " << reply.error();
-      if (step.reference) EXPECT_EQ((*reply)["reference"], step.reference) << step.what;
+      if (step.reference) {
+        EXPECT_EQ((*reply)["reference"], step.reference) << step.what;
+      }
       EXPECT_FALSE(reply->contains("replayed")) << step.what;
     } else {
       ASSERT_FALSE(reply.has_value()) << step.what;

@@ -43,6 +43,9 @@ class StockFixture : public ::testing::Test {
   std::string admin_id_;
 };
 
+// The error text of a failed result, empty for a success (for messages).
+inline std::string error_of(const EngineResult& result) { return result ? std::string() : result.error(); }
+
 // A document's JSON arguments: one line per (product, quantity).
 Json document(std::string_view kind, std::string_view warehouse_id,
               std::initializer_list<std::pair<std::string_view, std::int64_t>> lines,
