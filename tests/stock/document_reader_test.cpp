@@ -129,12 +129,15 @@ TEST_F(DocumentReaderRefusals, AcceptedShapes) {
     const char* what;
     Json args;
   };
-  Json array_form = Json::parse(R"(["entry","2025-01-01","",null,"","W1",null,null,null,"r","",[["P1",1500]]])");
+  // (The array form has no `kind` key, so the dispatcher cannot find its
+  // permission; only the reader itself sees it.)
+  Json array_lines = document("entry", "W1", {});
+  array_lines["lines"] = Json::parse(R"([["P1",1500],["P3",5,null]])");
   Json nulls = document("entry", "W1", {{"P2", 2000}});
   nulls["request_id"] = nullptr;
   nulls["lines"][0]["unit_cost"] = nullptr;
   nulls["supplier_id"] = nullptr;
-  const Case cases[] = {{"array form", array_form}, {"null optional values", nulls}};
+  const Case cases[] = {{"lines in array form", array_lines}, {"null optional values", nulls}};
   for (const auto& c : cases) {
     auto reply = post(c.args);
     EXPECT_TRUE(reply.has_value()) << c.what << ": " << error_of(reply);
