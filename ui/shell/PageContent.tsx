@@ -1,4 +1,3 @@
-import { Construction } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { drawsOwnHeader, pageDescriptionKey, pageIcons, pageTitleKey, type PageId } from './navigation';
 import { screenKey, screens, type ScreenProps } from './screens';
@@ -22,8 +21,6 @@ function PendingScreen({ page, showTitle }: { page: PageId; showTitle: boolean }
       )}
       <div className="pending-panel">
         <Icon aria-hidden="true" size={28} />
-        <Construction aria-hidden="true" size={20} />
-        <p>{t('foundation')}</p>
       </div>
     </section>
   );

@@ -1,5 +1,6 @@
 import { createContext, useCallback, useContext } from 'react';
 import { useTranslation } from 'react-i18next';
+import { errorKey } from '../i18n';
 import { useNotifications } from './notifications';
 import { rejectionCode, type CallOperation } from './session';
 
@@ -31,20 +32,6 @@ export function useSession(): SessionContextValue {
   return session;
 }
 
-// The password rule answers with a sentence rather than a code; it has a text of its own.
-const sentenceKeys: Record<string, string> = {
-  'Password must contain at least 10 characters.': 'recovery.minimum',
-};
-
-/** The translation key and fallback used to show a failure code. */
-export function failureText(t: (key: string, options?: { defaultValue: string }) => string, code: string): string {
-  const generic = t('common.errorOccurred');
-  const sentenceKey = sentenceKeys[code];
-  if (sentenceKey) return t(sentenceKey, { defaultValue: generic });
-  if (!code) return generic;
-  return t(`error.${code}`, { defaultValue: generic });
-}
-
 /** `fail`: shows a failure as an error notice; UNAUTHORIZED also ends the session locally. */
 export function useFail(signOut: () => void): (reason: unknown) => void {
   const { t } = useTranslation();
@@ -52,7 +39,7 @@ export function useFail(signOut: () => void): (reason: unknown) => void {
   return useCallback(
     (reason: unknown) => {
       const code = rejectionCode(reason);
-      error(failureText(t, code));
+      error(t(errorKey(code)));
       if (code === 'UNAUTHORIZED') signOut();
     },
     [t, error, signOut],

@@ -10,8 +10,12 @@ export function fileBaseName(path: string): string {
 }
 
 export function datedFileName(stem: string, extension: string): string {
-  const cleaned = stem.replace(/[<>:"/\\|?*\u0000-\u001f]/g, '_').trim();
-  return `${cleaned || 'Korvel_Depot_One'}_${todayDate()}.${extension}`;
+  const forbidden = /[<>:"/\\|?*\u0000-\u001f]/g;
+  // A name made only of forbidden characters and blanks gets the product's name,
+  // not a row of underscores.
+  const meaningful = stem.replace(forbidden, '').trim() !== '';
+  const cleaned = stem.replace(forbidden, '_').trim();
+  return `${meaningful ? cleaned : 'Korvel_Depot_One'}_${todayDate()}.${extension}`;
 }
 
 function translate(key: string): string {

@@ -1,0 +1,165 @@
+import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { AppShell, passwordLengthOk } from './AppShell';
+import { setTransportForTests } from './bridge';
+import { fr } from '../i18n';
+import { fakeBridge, makeTestI18n, renderWithShell } from './testing';
+
+const user = (permissions: string[]) => ({ id: 'u1', name: 'Amina', username: 'amina', role_id: 'r1', permissions });
+
+function info(initialized: boolean) {
+  return { initialized, name: 'Korvel Depot One', productId: 'KORVEL_DEPOT_ONE', version: '1.0.0' };
+}
+
+async function signIn(permissions: string[]) {
+  const calls = fakeBridge({
+    'app.info': () => info(true),
+    'auth.login': () => ({ token: 'secret-token', user: user(permissions) }),
+    'auth.logout': () => ({ ok: true }),
+  });
+  renderWithShell(<AppShell />);
+  fireEvent.change(await screen.findByLabelText(new RegExp(fr.username)), { target: { value: 'amina' } });
+  fireEvent.change(screen.getByLabelText(new RegExp(fr.password), { selector: 'input' }), { target: { value: 'x' } });
+  fireEvent.click(screen.getByRole('button', { name: fr.signIn }));
+  await screen.findByRole('main');
+  return calls;
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  document.documentElement.className = '';
+});
+afterEach(() => setTransportForTests(null));
+
+describe('password length on the first-run form', () => {
+  it.each([
+    ['123456789', false],
+    ['1234567890', true],
+    ['  123456789  ', false],
+    ['أبجده', true],
+    ['أبجد1', false],
+    ['a'.repeat(1024), true],
+    ['a'.repeat(1025), false],
+  ])('%j is accepted: %s', (password, expected) => {
+    expect(passwordLengthOk(password)).toBe(expected);
+  });
+});
+
+describe('AppShell', () => {
+  it('shows the desktop-only notice when app.info cannot be reached, and retries', async () => {
+    let answer: () => unknown = () => Promise.reject('NATIVE_UNAVAILABLE');
+    fakeBridge({ 'app.info': () => answer() });
+    renderWithShell(<AppShell />);
+    expect((await screen.findByRole('alert')).textContent).toBe('Lancez l’application de bureau pour accéder aux données locales.');
+    answer = () => info(true);
+    fireEvent.click(screen.getByRole('button', { name: fr['ux.retry'] }));
+    expect(await screen.findByRole('heading', { name: fr['rework.welcome'] })).toBeTruthy();
+  });
+
+  it('first run: checks the password in bytes, creates the administrator, then signs in', async () => {
+    let initialized = false;
+    const calls = fakeBridge({
+      'app.info': () => info(initialized),
+      'auth.setup': () => {
+        initialized = true;
+        return { ok: true };
+      },
+      'auth.login': () => ({ token: 't', user: user(['products.view', 'stock.view']) }),
+    });
+    renderWithShell(<AppShell />);
+    fireEvent.change(await screen.findByLabelText(new RegExp(`^${fr.name}`)), { target: { value: 'Amina' } });
+    fireEvent.change(screen.getByLabelText(new RegExp(fr.username)), { target: { value: 'admin' } });
+    const password = screen.getByLabelText(new RegExp(fr.password), { selector: 'input' });
+    expect(password.hasAttribute('minlength')).toBe(false);
+    fireEvent.change(password, { target: { value: 'أبجد1' } });
+    fireEvent.click(screen.getByRole('button', { name: fr.setup }));
+    expect((await screen.findByRole('alert')).textContent).toBe(fr['recovery.minimum']);
+    expect(calls.some((call) => call.args.operation === 'auth.setup')).toBe(false);
+
+    fireEvent.change(password, { target: { value: 'أبجده' } });
+    fireEvent.click(screen.getByRole('button', { name: fr.setup }));
+    expect(await screen.findByRole('heading', { name: 'Tableau de bord' })).toBeTruthy();
+    expect(calls.map((call) => call.args.operation)).toEqual(['app.info', 'auth.setup', 'app.info', 'auth.login', 'app.info']);
+    expect(calls[1].args.args).toEqual({ username: 'admin', name: 'Amina', password: 'أبجده' });
+  });
+
+  it('after a refused first run asks app.info again and leaves the first-run form', async () => {
+    fakeBridge({
+      'app.info': (() => {
+        let count = 0;
+        return () => info(count++ > 0);
+      })(),
+      'auth.setup': () => Promise.reject('ALREADY_INITIALIZED'),
+    });
+    renderWithShell(<AppShell />);
+    fireEvent.change(await screen.findByLabelText(new RegExp(`^${fr.name}`)), { target: { value: 'A' } });
+    fireEvent.change(screen.getByLabelText(new RegExp(fr.username)), { target: { value: 'admin' } });
+    fireEvent.change(screen.getByLabelText(new RegExp(fr.password), { selector: 'input' }), { target: { value: '0123456789' } });
+    fireEvent.click(screen.getByRole('button', { name: fr.setup }));
+    expect(await screen.findByRole('heading', { name: fr['rework.welcome'] })).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toBe('Opération impossible. Réessayez.');
+  });
+
+  it('a refused sign-in shows the translated error once and keeps the form', async () => {
+    fakeBridge({ 'app.info': () => info(true), 'auth.login': () => Promise.reject('INVALID_CREDENTIALS') });
+    renderWithShell(<AppShell />);
+    fireEvent.change(await screen.findByLabelText(new RegExp(fr.username)), { target: { value: 'amina' } });
+    const password = screen.getByLabelText(new RegExp(fr.password), { selector: 'input' });
+    expect(password.hasAttribute('minlength')).toBe(false);
+    fireEvent.change(password, { target: { value: 'short' } });
+    fireEvent.click(screen.getByRole('button', { name: fr.signIn }));
+    await waitFor(() => expect(screen.getAllByRole('alert')).toHaveLength(1));
+    expect(screen.getByRole('alert').textContent).toBe(fr['error.INVALID_CREDENTIALS']);
+    expect(screen.getByRole('button', { name: fr.signIn })).toBeTruthy();
+  });
+
+  it.each([
+    [['audit.view'], 'Journal d’audit', false],
+    [['products.view', 'audit.view'], 'Produits', true],
+  ])('a user holding %j lands on %s', async (permissions, title, sidebarGroups) => {
+    await signIn(permissions);
+    expect(await screen.findByRole('heading', { name: title, level: 1 })).toBeTruthy();
+    expect(screen.queryAllByRole('group').length > 0).toBe(sidebarGroups);
+  });
+
+  it('a user without any page sees the no-access message', async () => {
+    await signIn(['catalog.export']);
+    expect(screen.getByRole('alert').textContent).toBe('Aucun module autorisé. Contactez votre administrateur.');
+  });
+
+  it('signs out through the account menu and keeps no token anywhere', async () => {
+    const calls = await signIn(['stock.view']);
+    expect(JSON.stringify({ ...localStorage })).not.toContain('secret-token');
+    expect(document.cookie).not.toContain('secret-token');
+    fireEvent.click(screen.getByRole('button', { name: new RegExp(fr['rework.userMenu']) }));
+    fireEvent.click(screen.getByRole('menuitem', { name: fr.logout }));
+    expect(await screen.findByRole('button', { name: fr.signIn })).toBeTruthy();
+    const logout = calls.find((call) => call.args.operation === 'auth.logout');
+    expect(logout?.args.token).toBe('secret-token');
+  });
+
+  it('the language switch sets the direction and is stored', async () => {
+    fakeBridge({ 'app.info': () => info(true) });
+    const i18n = makeTestI18n('fr');
+    renderWithShell(<AppShell />, i18n);
+    await screen.findByRole('heading', { name: fr['rework.welcome'] });
+    expect(document.documentElement.dir).toBe('ltr');
+    fireEvent.click(screen.getByRole('button', { name: 'العربية' }));
+    await waitFor(() => expect(document.documentElement.dir).toBe('rtl'));
+    expect(document.documentElement.lang).toBe('ar');
+    expect(localStorage.getItem('depotone.language')).toBe('ar');
+    expect(screen.getByRole('button', { name: 'FR' })).toBeTruthy();
+  });
+
+  it('the theme follows the stored preference and the preferences event', async () => {
+    fakeBridge({ 'app.info': () => info(true) });
+    renderWithShell(<AppShell />);
+    await screen.findByRole('heading', { name: fr['rework.welcome'] });
+    fireEvent.click(screen.getByRole('button', { name: fr.theme }));
+    expect(document.documentElement.classList.contains('dark')).toBe(true);
+    expect(localStorage.getItem('depotone.theme')).toBe('dark');
+    localStorage.setItem('depotone.theme', 'light');
+    fireEvent(window, new Event('depotone.preferences'));
+    await waitFor(() => expect(document.documentElement.classList.contains('dark')).toBe(false));
+  });
+});

@@ -1,0 +1,47 @@
+// Test support: translations, a render helper and a fake bridge.
+import { cleanup, render, type RenderResult } from '@testing-library/react';
+import { createInstance, type i18n as I18n } from 'i18next';
+import type { ReactElement } from 'react';
+import { afterEach } from 'vitest';
+import { I18nextProvider, initReactI18next } from 'react-i18next';
+import { translationOptions, type Language } from '../i18n';
+import { setTransportForTests, type Transport } from './bridge';
+import { NotificationProvider } from './notifications';
+
+// Registered for every test file that imports these helpers.
+afterEach(() => cleanup());
+
+/** A fresh instance over the application's own tables, so tests read the real texts. */
+export function makeTestI18n(language: Language = 'fr'): I18n {
+  const instance = createInstance();
+  void instance.use(initReactI18next).init(translationOptions(language));
+  return instance;
+}
+
+export function renderWithShell(ui: ReactElement, i18n: I18n = makeTestI18n()): RenderResult & { i18n: I18n } {
+  const result = render(
+    <I18nextProvider i18n={i18n}>
+      <NotificationProvider>{ui}</NotificationProvider>
+    </I18nextProvider>,
+  );
+  return { ...result, i18n };
+}
+
+export interface RecordedCall {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+/** A fake bridge: answers each operation (or command) from a table; records every call. */
+export function fakeBridge(answers: Record<string, (args: Record<string, unknown>) => unknown>): RecordedCall[] {
+  const calls: RecordedCall[] = [];
+  const transport: Transport = async (cmd, args) => {
+    calls.push({ cmd, args });
+    const name = cmd === 'stock_request' ? String(args.operation) : cmd;
+    const answer = answers[name];
+    if (!answer) throw 'UNKNOWN_OPERATION';
+    return answer(args);
+  };
+  setTransportForTests(transport);
+  return calls;
+}
