@@ -1,7 +1,10 @@
-import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { AppShell, passwordLengthOk } from './AppShell';
 import { setTransportForTests } from './bridge';
+import { useLeaveGuard } from './components/useLeaveGuard';
+import { screens } from './screens';
 import { fr } from '../i18n';
 import { fakeBridge, makeTestI18n, renderWithShell } from './testing';
 
@@ -161,5 +164,70 @@ describe('AppShell', () => {
     localStorage.setItem('depotone.theme', 'light');
     fireEvent(window, new Event('depotone.preferences'));
     await waitFor(() => expect(document.documentElement.classList.contains('dark')).toBe(false));
+  });
+});
+
+describe('navigation', () => {
+  // A product list with an edit form: typing marks it unsaved; it remembers how often it started.
+  let starts = 0;
+  function ProductsScreen() {
+    const [unsaved, setUnsaved] = useState(false);
+    const [started] = useState(() => ++starts);
+    const dialog = useLeaveGuard(unsaved, false);
+    return (
+      <>
+        <p>start {started}</p>
+        <input aria-label="sku" onChange={() => setUnsaved(true)} />
+        {dialog}
+      </>
+    );
+  }
+
+  beforeEach(() => {
+    starts = 0;
+    screens.products = () => <ProductsScreen />;
+  });
+  afterEach(() => {
+    delete screens.products;
+  });
+
+  const sidebarLink = (name: string) => screen.getAllByRole('button', { name }).find((button) => button.classList.contains('sidebar-link'))!;
+
+  it('clicking the current products page with an unsaved form asks first, then starts afresh', async () => {
+    await signIn(['products.view', 'units.view']);
+    expect(screen.getByText('start 1')).toBeTruthy();
+    fireEvent.change(screen.getByLabelText('sku'), { target: { value: 'A-1' } });
+    fireEvent.click(sidebarLink(fr.products));
+    expect(screen.getByRole('dialog')).toBeTruthy();
+    expect(screen.getByText('start 1')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: fr['workflow.discard'] }));
+    expect(await screen.findByText('start 2')).toBeTruthy();
+  });
+
+  it('keeping the form leaves the page as it was', async () => {
+    await signIn(['products.view', 'units.view']);
+    fireEvent.change(screen.getByLabelText('sku'), { target: { value: 'A-1' } });
+    fireEvent.click(sidebarLink(fr.units));
+    fireEvent.click(screen.getByRole('button', { name: fr['workflow.continue'] }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getByText('start 1')).toBeTruthy();
+    expect(sidebarLink(fr.products).getAttribute('aria-current')).toBe('page');
+  });
+
+  it('an open overlay closes when the window grows wider than 900 pixels', async () => {
+    await signIn(['stock.view']);
+    const nav = () => screen.getByRole('navigation', { name: fr['polish.menu'] });
+    act(() => {
+      window.innerWidth = 800;
+      window.dispatchEvent(new Event('resize'));
+    });
+    fireEvent.click(screen.getByRole('button', { name: fr['polish.menu'] }));
+    expect(nav().classList.contains('overlay-open')).toBe(true);
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: fr['polish.closeMenu'] }));
+    act(() => {
+      window.innerWidth = 1000;
+      window.dispatchEvent(new Event('resize'));
+    });
+    expect(nav().classList.contains('overlay-open')).toBe(false);
   });
 });

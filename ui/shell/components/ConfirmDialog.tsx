@@ -18,8 +18,7 @@ export interface ConfirmDialogProps {
   onCancel(): void;
 }
 
-// The corner close button is reachable by pointer; Tab cycles the two action buttons only.
-const ACTIONS = '.dialog-actions button';
+const BUTTONS = 'button';
 
 export function ConfirmDialog(props: ConfirmDialogProps) {
   return props.open ? <OpenConfirmDialog {...props} /> : null;
@@ -40,7 +39,7 @@ function OpenConfirmDialog({
   const panel = useRef<HTMLDivElement>(null);
   const titleId = useId();
   const messageId = useId();
-  useFocusReturn(true, panel, ACTIONS);
+  useFocusReturn(true, panel, BUTTONS);
   const tone = variant === 'danger' || variant === 'warning' ? variant : 'neutral';
   const Icon = tone === 'neutral' ? HelpCircle : AlertTriangle;
 
@@ -58,19 +57,9 @@ function OpenConfirmDialog({
             event.preventDefault();
             event.stopPropagation();
             if (!loading) onCancel();
-          } else trapTab(event, panel.current, ACTIONS);
+          } else trapTab(event, panel.current, BUTTONS);
         }}
       >
-        <button
-          type="button"
-          className="icon-button dialog-close"
-          aria-label={t('common.close')}
-          tabIndex={-1}
-          disabled={loading}
-          onClick={onCancel}
-        >
-          <X aria-hidden="true" size={16} />
-        </button>
         <div className="dialog-heading">
           <Icon aria-hidden="true" className={`dialog-icon tone-${tone}`} size={22} />
           <h2 id={titleId}>{title}</h2>
@@ -88,6 +77,16 @@ function OpenConfirmDialog({
             </Button>
           )}
         </div>
+        {/* Drawn in the corner, placed last so the first enabled button is an action. */}
+        <button
+          type="button"
+          className="icon-button dialog-close"
+          aria-label={t('common.close')}
+          disabled={loading}
+          onClick={onCancel}
+        >
+          <X aria-hidden="true" size={16} />
+        </button>
       </div>
     </div>
   );

@@ -76,19 +76,22 @@ describe('ConfirmDialog', () => {
     );
   }
 
-  it('focuses its first button, cycles Tab between its buttons and gives focus back on closing', () => {
+  it('focuses its first action, cycles Tab through its buttons and gives focus back on closing', () => {
     renderWithShell(<Harness />);
     const opener = screen.getByText('ouvrir');
     opener.focus();
     fireEvent.click(opener);
     const dialog = screen.getByRole('dialog');
     expect(document.activeElement?.textContent).toBe('Annuler');
+    const focused = () => document.activeElement?.textContent || document.activeElement?.getAttribute('aria-label');
     fireEvent.keyDown(dialog, { key: 'Tab' });
-    expect(document.activeElement?.textContent).toBe('Confirmer');
+    expect(focused()).toBe('Confirmer');
     fireEvent.keyDown(dialog, { key: 'Tab' });
-    expect(document.activeElement?.textContent).toBe('Annuler');
+    expect(focused()).toBe('Fermer');
+    fireEvent.keyDown(dialog, { key: 'Tab' });
+    expect(focused()).toBe('Annuler');
     fireEvent.keyDown(dialog, { key: 'Tab', shiftKey: true });
-    expect(document.activeElement?.textContent).toBe('Confirmer');
+    expect(focused()).toBe('Fermer');
     fireEvent.keyDown(dialog, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(document.activeElement).toBe(opener);
