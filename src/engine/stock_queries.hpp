@@ -1,6 +1,7 @@
 #pragma once
-// Small database steps shared by stock posting, numbering and inventories.
-// Database failures come back as their mapped codes.
+// Small database steps shared by stock posting, numbering and inventories
+// (besides those of catalog_queries.hpp). Database failures come back as
+// their mapped codes.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,15 +9,11 @@
 
 #include "database/single_row.hpp"
 #include "database/sqlite.hpp"
+#include "engine/catalog_queries.hpp"
 #include "engine/storage_error.hpp"
 #include "lib/result.hpp"
 
 namespace depot {
-
-// Runs a statement that returns no rows, through the statement cache, with
-// ?1, ?2, ... bound to `values`.
-Result<void> execute_statement(database::Connection& connection, const std::string& sql,
-                               const std::vector<database::SqlValue>& values);
 
 // The text, or SQL NULL when there is none.
 inline database::SqlValue nullable_text(const std::optional<std::string>& text) {
@@ -26,13 +23,6 @@ inline database::SqlValue nullable_text(const std::optional<std::string>& text) 
 // True when a document or an inventory holds the reference (ASCII letter case
 // ignored, as the columns' collation does).
 Result<bool> query_reference_taken(database::Connection& connection, std::string_view reference);
-
-// The value of a database result, or its mapped failure code.
-template <class T>
-Result<T> mapped(database::DbResult<T> result) {
-  if (!result) return storage_failure(result.error());
-  return std::move(*result);
-}
 
 // The row of a single-row question that must find one; no row is STORAGE_ERROR.
 template <class T>
