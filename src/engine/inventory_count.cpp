@@ -51,12 +51,11 @@ EngineResult inventory_count(AppState& state, const SessionUser& user, const Jso
     return fail("INVALID_INPUT");
   }
 
-  auto transaction = database::Transaction::begin(connection, database::TransactionMode::immediate);
-  if (!transaction) return storage_failure(transaction.error());
+  auto transaction = DEPOT_TRY(begin_immediate(connection));
   if (!DEPOT_TRY(mapped(database::query_inventory_is_draft(connection, id)))) return fail("INVALID_INVENTORY");
   for (const Json& element : *lines) DEPOT_TRY_VOID(count_line(connection, id, element));
   DEPOT_TRY_VOID(write_audit(connection, user.id, "INVENTORY_COUNTED", id));
-  if (auto committed = transaction->commit(); !committed) return storage_failure(committed.error());
+  DEPOT_TRY_VOID(commit(transaction));
   return Json{{"ok", true}};
 }
 

@@ -53,8 +53,7 @@ EngineResult inventory_create(AppState& state, const SessionUser& user, const Js
   const auto category_id = optional_filter(args, "category_id");
   const auto product_id = optional_filter(args, "product_id");
 
-  auto transaction = database::Transaction::begin(connection, database::TransactionMode::immediate);
-  if (!transaction) return storage_failure(transaction.error());
+  auto transaction = DEPOT_TRY(begin_immediate(connection));
   DEPOT_TRY_VOID(check_active_reference(connection, "warehouses", warehouse_id));
 
   std::string reference;
@@ -79,7 +78,7 @@ EngineResult inventory_create(AppState& state, const SessionUser& user, const Js
                                "(?4 IS NULL OR p.id=?4)",
                                {id, warehouse_id, nullable_text(category_id), nullable_text(product_id)}));
   DEPOT_TRY_VOID(write_audit(connection, user.id, "INVENTORY_CREATED", id));
-  if (auto committed = transaction->commit(); !committed) return storage_failure(committed.error());
+  DEPOT_TRY_VOID(commit(transaction));
   return Json{{"id", id}};
 }
 

@@ -48,8 +48,7 @@ EngineResult inventory_validate(AppState& state, const SessionUser& user, const 
   auto& connection = state.connection;
   const std::string id = DEPOT_TRY(required_string(args, "id"));
 
-  auto transaction = database::Transaction::begin(connection, database::TransactionMode::immediate);
-  if (!transaction) return storage_failure(transaction.error());
+  auto transaction = DEPOT_TRY(begin_immediate(connection));
   const auto header = DEPOT_TRY(required_row(database::query_inventory_header(connection, id)));
   if (header.status != "draft") return fail("INVALID_INVENTORY");
   DEPOT_TRY_VOID(check_active_reference(connection, "warehouses", header.warehouse_id));
@@ -74,7 +73,7 @@ EngineResult inventory_validate(AppState& state, const SessionUser& user, const 
   DEPOT_TRY_VOID(execute_statement(
       connection, "UPDATE inventories SET status='validated',validated_at=CURRENT_TIMESTAMP WHERE id=?1", {id}));
   DEPOT_TRY_VOID(write_audit(connection, user.id, "INVENTORY_VALIDATED", id));
-  if (auto committed = transaction->commit(); !committed) return storage_failure(committed.error());
+  DEPOT_TRY_VOID(commit(transaction));
   return Json{{"id", document_id}};
 }
 

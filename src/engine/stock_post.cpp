@@ -89,8 +89,7 @@ EngineResult stock_post(AppState& state, const SessionUser& user, const Document
     return fail("INVALID_TRANSFER");
   }
 
-  auto transaction = database::Transaction::begin(connection, database::TransactionMode::immediate);
-  if (!transaction) return storage_failure(transaction.error());
+  auto transaction = DEPOT_TRY(begin_immediate(connection));
 
   if (document.request_id) {
     const auto& request_id = *document.request_id;
@@ -142,7 +141,7 @@ EngineResult stock_post(AppState& state, const SessionUser& user, const Document
   }
 
   DEPOT_TRY_VOID(write_audit(connection, user.id, audit_action(document.kind), document_id));
-  if (auto committed = transaction->commit(); !committed) return storage_failure(committed.error());
+  DEPOT_TRY_VOID(commit(transaction));
   return Json{{"id", document_id}, {"reference", reference}};
 }
 
