@@ -6,8 +6,8 @@
 namespace depot::database {
 
 Result<void> migrate_schema(Connection& connection) {
-  auto version = query_single_row<std::int64_t>(connection,
-                                                "SELECT schema_version FROM product_identity WHERE singleton=1", {});
+  auto version =
+      query_single_row<std::int64_t>(connection, "SELECT schema_version FROM product_identity WHERE singleton=1", {});
   if (!version || !*version) return fail("INCOMPATIBLE_DATABASE");
   if (std::get<0>(**version) != 1) return {};
   if (!connection.exec(schema_migration_script())) {

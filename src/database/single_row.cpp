@@ -85,8 +85,7 @@ SingleRow<std::string> query_reversal_of(Connection& connection, std::string_vie
 
 SingleRow<std::string> query_unit_by_code_or_name(Connection& connection, std::string_view code_or_name) {
   return one_value<std::string>(
-      connection,
-      "SELECT id FROM units WHERE (code=?1 COLLATE NOCASE OR name=?1 COLLATE NOCASE) AND active=1 LIMIT 1",
+      connection, "SELECT id FROM units WHERE (code=?1 COLLATE NOCASE OR name=?1 COLLATE NOCASE) AND active=1 LIMIT 1",
       {text(code_or_name)});
 }
 
@@ -100,8 +99,7 @@ SingleRow<std::string> query_product_by_sku(Connection& connection, std::string_
 }
 
 SingleRow<std::string> query_product_by_barcode(Connection& connection, std::string_view barcode) {
-  return one_value<std::string>(connection, "SELECT id FROM products WHERE barcode=?1 COLLATE NOCASE",
-                                {text(barcode)});
+  return one_value<std::string>(connection, "SELECT id FROM products WHERE barcode=?1 COLLATE NOCASE", {text(barcode)});
 }
 
 SingleRow<std::string> query_active_user_role(Connection& connection, std::string_view user_id) {
@@ -124,8 +122,7 @@ SingleRow<InventoryHeader> query_inventory_header(Connection& connection, std::s
 
 SingleRow<LoginCredentials> query_login_credentials(Connection& connection, std::string_view username) {
   return one_record<LoginCredentials, std::string, std::string>(
-      connection, "SELECT id,password_hash FROM users WHERE username=?1 COLLATE NOCASE AND active=1",
-      {text(username)});
+      connection, "SELECT id,password_hash FROM users WHERE username=?1 COLLATE NOCASE AND active=1", {text(username)});
 }
 
 SingleRow<DocumentRequest> query_document_request(Connection& connection, std::string_view request_id) {
@@ -196,37 +193,55 @@ DbResult<std::int64_t> query_table_count(Connection& connection) {
 
 std::string_view record_table_name(RecordTable table) {
   switch (table) {
-    case RecordTable::roles: return "roles";
-    case RecordTable::users: return "users";
-    case RecordTable::categories: return "categories";
-    case RecordTable::units: return "units";
-    case RecordTable::warehouses: return "warehouses";
-    case RecordTable::suppliers: return "suppliers";
-    case RecordTable::clients: return "clients";
-    case RecordTable::products: return "products";
+    case RecordTable::roles:
+      return "roles";
+    case RecordTable::users:
+      return "users";
+    case RecordTable::categories:
+      return "categories";
+    case RecordTable::units:
+      return "units";
+    case RecordTable::warehouses:
+      return "warehouses";
+    case RecordTable::suppliers:
+      return "suppliers";
+    case RecordTable::clients:
+      return "clients";
+    case RecordTable::products:
+      return "products";
   }
   return "products";
 }
 
 DbResult<bool> query_record_exists(Connection& connection, RecordTable table, std::string_view id) {
-  return query_exists(connection, "SELECT EXISTS(SELECT 1 FROM " + std::string(record_table_name(table)) + " WHERE id=?1)",
-                      {text(id)});
+  return query_exists(
+      connection, "SELECT EXISTS(SELECT 1 FROM " + std::string(record_table_name(table)) + " WHERE id=?1)", {text(id)});
 }
 
 DbResult<bool> query_reference_active(Connection& connection, RecordTable table, std::string_view id) {
-  return query_exists(connection,
-                      "SELECT EXISTS(SELECT 1 FROM " + std::string(record_table_name(table)) + " WHERE id=?1 AND active=1)",
-                      {text(id)});
+  return query_exists(
+      connection, "SELECT EXISTS(SELECT 1 FROM " + std::string(record_table_name(table)) + " WHERE id=?1 AND active=1)",
+      {text(id)});
 }
 
 DbResult<bool> query_reference_in_use(Connection& connection, InUseKind kind, std::string_view id) {
   const char* sql = "";
   switch (kind) {
-    case InUseKind::unit: sql = "SELECT EXISTS(SELECT 1 FROM products WHERE unit_id=?1 AND active=1)"; break;
-    case InUseKind::category: sql = "SELECT EXISTS(SELECT 1 FROM products WHERE category_id=?1 AND active=1)"; break;
-    case InUseKind::role: sql = "SELECT EXISTS(SELECT 1 FROM users WHERE role_id=?1 AND active=1)"; break;
-    case InUseKind::warehouse: sql = "SELECT EXISTS(SELECT 1 FROM balances WHERE warehouse_id=?1 AND quantity<>0)"; break;
-    case InUseKind::product: sql = "SELECT EXISTS(SELECT 1 FROM balances WHERE product_id=?1 AND quantity<>0)"; break;
+    case InUseKind::unit:
+      sql = "SELECT EXISTS(SELECT 1 FROM products WHERE unit_id=?1 AND active=1)";
+      break;
+    case InUseKind::category:
+      sql = "SELECT EXISTS(SELECT 1 FROM products WHERE category_id=?1 AND active=1)";
+      break;
+    case InUseKind::role:
+      sql = "SELECT EXISTS(SELECT 1 FROM users WHERE role_id=?1 AND active=1)";
+      break;
+    case InUseKind::warehouse:
+      sql = "SELECT EXISTS(SELECT 1 FROM balances WHERE warehouse_id=?1 AND quantity<>0)";
+      break;
+    case InUseKind::product:
+      sql = "SELECT EXISTS(SELECT 1 FROM balances WHERE product_id=?1 AND quantity<>0)";
+      break;
   }
   return query_exists(connection, sql, {text(id)});
 }

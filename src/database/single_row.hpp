@@ -61,7 +61,7 @@ DbResult<std::tuple<Columns...>> read_row(const Statement& statement, std::index
 // statement is reset afterwards; later rows are never read.
 template <class... Columns>
 DbResult<std::optional<std::tuple<Columns...>>> query_single_row(Statement& statement,
-                                                                const std::vector<SqlValue>& parameters) {
+                                                                 const std::vector<SqlValue>& parameters) {
   struct ResetOnExit {
     Statement& statement;
     ~ResetOnExit() { statement.reset(); }
@@ -78,7 +78,7 @@ DbResult<std::optional<std::tuple<Columns...>>> query_single_row(Statement& stat
 // The same through the connection's statement cache.
 template <class... Columns>
 DbResult<std::optional<std::tuple<Columns...>>> query_single_row(Connection& connection, const std::string& sql,
-                                                                const std::vector<SqlValue>& parameters) {
+                                                                 const std::vector<SqlValue>& parameters) {
   auto statement = connection.cached(sql);
   if (!statement) return std::unexpected(statement.error());
   return query_single_row<Columns...>(**statement, parameters);

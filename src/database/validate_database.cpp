@@ -59,8 +59,7 @@ Result<std::int64_t> identity_version(Connection& connection) {
   auto application_id = query_single_row<std::int64_t>(connection, "PRAGMA application_id", {});
   if (!application_id || !*application_id) return fail("INCOMPATIBLE_DATABASE");
   const auto& [product, version] = **identity;
-  if (product != kProductLiteral || (version != 1 && version != 2) ||
-      std::get<0>(**application_id) != kApplicationId)
+  if (product != kProductLiteral || (version != 1 && version != 2) || std::get<0>(**application_id) != kApplicationId)
     return fail("INCOMPATIBLE_DATABASE");
   return version;
 }

@@ -98,7 +98,8 @@ const std::vector<ColumnDefinition> kColumnDefinitions = {
     {"movements", "document_id TEXT NOT NULL REFERENCES documents(id)"},
     {"movements", "product_id TEXT NOT NULL REFERENCES products(id)"},
     {"movements", "warehouse_id TEXT NOT NULL REFERENCES warehouses(id)"},
-    {"movements", "kind TEXT NOT NULL CHECK(kind IN('entry','exit','transfer_in','transfer_out','adjustment','inventory'))"},
+    {"movements",
+     "kind TEXT NOT NULL CHECK(kind IN('entry','exit','transfer_in','transfer_out','adjustment','inventory'))"},
     {"movements", "quantity INTEGER NOT NULL CHECK(quantity<>0 AND quantity BETWEEN -1000000000000 AND 1000000000000)"},
     {"movements", "before_quantity INTEGER NOT NULL"},
     {"movements", "after_quantity INTEGER NOT NULL CHECK(after_quantity BETWEEN 0 AND 1000000000000)"},
@@ -175,8 +176,7 @@ class FreshFile : public ::testing::Test {
 
 // True when `definition` is one whole item of the table's definition list.
 bool holds_item(const std::string& table_sql, const std::string& definition) {
-  for (std::size_t at = table_sql.find(definition); at != std::string::npos;
-       at = table_sql.find(definition, at + 1)) {
+  for (std::size_t at = table_sql.find(definition); at != std::string::npos; at = table_sql.find(definition, at + 1)) {
     const char before = at > 0 ? table_sql[at - 1] : '\0';
     const std::size_t end = at + definition.size();
     const char after = end < table_sql.size() ? table_sql[end] : '\0';
@@ -218,9 +218,11 @@ TEST_F(FreshFile, HoldsTheIndexesAndTriggersVerbatim) {
        "balances(product_id,warehouse_id,quantity) VALUES(NEW.product_id,NEW.warehouse_id,NEW.after_quantity) ON "
        "CONFLICT(product_id,warehouse_id) DO UPDATE SET quantity=excluded.quantity;\nEND"},
       {"movement_no_update",
-       "CREATE TRIGGER movement_no_update BEFORE UPDATE ON movements BEGIN SELECT RAISE(ABORT,'IMMUTABLE_LEDGER'); END"},
+       "CREATE TRIGGER movement_no_update BEFORE UPDATE ON movements BEGIN SELECT RAISE(ABORT,'IMMUTABLE_LEDGER'); "
+       "END"},
       {"movement_no_delete",
-       "CREATE TRIGGER movement_no_delete BEFORE DELETE ON movements BEGIN SELECT RAISE(ABORT,'IMMUTABLE_LEDGER'); END"},
+       "CREATE TRIGGER movement_no_delete BEFORE DELETE ON movements BEGIN SELECT RAISE(ABORT,'IMMUTABLE_LEDGER'); "
+       "END"},
       {"document_no_update",
        "CREATE TRIGGER document_no_update BEFORE UPDATE ON documents BEGIN SELECT "
        "RAISE(ABORT,'IMMUTABLE_DOCUMENT'); END"},
@@ -313,10 +315,11 @@ const std::vector<SchemaCase> kSchemaCases = {
     {"delete of an audit entry", "DELETE FROM audit_logs", "IMMUTABLE_AUDIT", "STORAGE_ERROR", 5},
     {"unit code differing only in ASCII case", "INSERT INTO units(id,name,code) VALUES('u2','Other','PC')",
      "UNIQUE constraint failed", "DUPLICATE_REFERENCE", 5},
-    {"names differing in the case of an accented letter",
-     "INSERT INTO units(id,name,code) VALUES('u2','PIÈCE','x1')", "", "", 5},
-    {"two products with the empty barcode", "INSERT INTO products(id,sku,barcode,name,unit_id) VALUES('p2','S2','','B','piece')",
-     "UNIQUE constraint failed", "DUPLICATE_REFERENCE", 5},
+    {"names differing in the case of an accented letter", "INSERT INTO units(id,name,code) VALUES('u2','PIÈCE','x1')",
+     "", "", 5},
+    {"two products with the empty barcode",
+     "INSERT INTO products(id,sku,barcode,name,unit_id) VALUES('p2','S2','','B','piece')", "UNIQUE constraint failed",
+     "DUPLICATE_REFERENCE", 5},
     {"product naming a missing unit", "INSERT INTO products(id,sku,name,unit_id) VALUES('p2','S2','B','nothing')",
      "FOREIGN KEY constraint failed", "INVALID_REFERENCE", 5},
     {"price above the bound",
@@ -330,6 +333,8 @@ const std::vector<SchemaCase> kSchemaCases = {
      "INSERT INTO inventory_lines(inventory_id,product_id,expected) VALUES('i1','p1',5000000000000)",
      "", "", 5},
 };
+
+void PrintTo(const SchemaCase& c, std::ostream* out) { *out << c.name; }
 
 class SchemaRules : public FreshFile, public ::testing::WithParamInterface<SchemaCase> {};
 
@@ -357,12 +362,11 @@ TEST_P(SchemaRules, AcceptsOrRefusesWithTheMappedCode) {
   EXPECT_EQ(**balance, c.balance_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SchemaRules, ::testing::ValuesIn(kSchemaCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SchemaRules, ::testing::ValuesIn(kSchemaCases), [](const auto& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+});
 
 }  // namespace
 }  // namespace depot::database

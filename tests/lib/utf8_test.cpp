@@ -1,0 +1,39 @@
+#include "lib/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace depot {
+namespace {
+
+TEST(Utf8, ReplacesEachIllFormedSubpartOnce) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"ascii and accents pass",
+       "Pi\xC3\xA8"
+       "ce M\xC2\xB3",
+       "Pi\xC3\xA8"
+       "ce M\xC2\xB3"},
+      {"four-byte sequence passes", "\xF0\x9F\x93\xA6", "\xF0\x9F\x93\xA6"},
+      {"lone continuation",
+       "a\x80"
+       "b",
+       "a" + fffd + "b"},
+      {"truncated three-byte at the end", "a\xE2\x82", "a" + fffd},
+      {"truncated sequence before ascii", "\xE2\x82z", fffd + "z"},
+      {"overlong slash", "\xC0\xAF", fffd + fffd},
+      {"encoded surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+      {"invalid lead byte", "\xFF", fffd},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(replace_invalid_utf8(c.in), c.out) << c.name;
+    EXPECT_EQ(is_valid_utf8(c.in), c.in == c.out) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace depot
