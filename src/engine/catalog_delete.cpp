@@ -21,7 +21,8 @@ EngineResult catalog_delete(AppState& state, const SessionUser& user, const Json
   DEPOT_TRY_VOID(ensure_not_in_use(connection, entity->name, id));
   if (is_user) DEPOT_TRY_VOID(ensure_admin_remains(connection, id, std::nullopt, false));
   // An archived record matches too and is archived again.
-  if (DEPOT_TRY(execute_statement(connection, std::string(entity->archive_sql), {id})) == 0) return fail("NOT_FOUND");
+  DEPOT_TRY_VOID(execute_statement(connection, std::string(entity->archive_sql), {id}));
+  if (connection.changes() == 0) return fail("NOT_FOUND");
   DEPOT_TRY_VOID(write_audit(connection, user.id, "CATALOG_ARCHIVED", id));
   DEPOT_TRY_VOID(commit(transaction));
 

@@ -44,7 +44,7 @@ Result<void> insert_record(database::Connection& connection, const CatalogEntity
   }
   const std::string sql = "INSERT INTO " + std::string(entity.name) + "(" + joined(columns) + ") VALUES(" +
                           joined(database::sql_placeholders(1, static_cast<int>(columns.size()))) + ")";
-  DEPOT_TRY(execute_statement(connection, sql, values));
+  DEPOT_TRY_VOID(execute_statement(connection, sql, values));
   return {};
 }
 
@@ -52,12 +52,12 @@ Result<void> update_record(database::Connection& connection, const CatalogEntity
                            const std::vector<database::SqlValue>& values, const Json& record) {
   const std::string sql = "UPDATE " + std::string(entity.name) + " SET " +
                           joined(database::sql_assignments(field_columns(entity))) + " WHERE id=?1";
-  DEPOT_TRY(execute_statement(connection, sql, values));
+  DEPOT_TRY_VOID(execute_statement(connection, sql, values));
   if (entity.name != "users") return {};
   const Json& password = record_value(record, "password");
   if (!password.is_string() || password.get_ref<const std::string&>().empty()) return {};
   std::string hash = DEPOT_TRY(password_hash_of(record));
-  DEPOT_TRY(execute_statement(connection, "UPDATE users SET password_hash=?1 WHERE id=?2",
+  DEPOT_TRY_VOID(execute_statement(connection, "UPDATE users SET password_hash=?1 WHERE id=?2",
                               {std::move(hash), values.front()}));
   return {};
 }
@@ -72,7 +72,7 @@ Result<void> write_catalog_record(database::Connection& connection, const Catalo
   } else {
     DEPOT_TRY_VOID(insert_record(connection, entity, std::move(values), record));
   }
-  if (!entity.touch_sql.empty()) DEPOT_TRY(execute_statement(connection, std::string(entity.touch_sql), {id}));
+  if (!entity.touch_sql.empty()) DEPOT_TRY_VOID(execute_statement(connection, std::string(entity.touch_sql), {id}));
   return {};
 }
 

@@ -11,4 +11,13 @@ Error map_storage_error(const database::DbError& error) {
   return "STORAGE_ERROR";
 }
 
+Result<void> execute_statement(database::Connection& connection, const std::string& sql,
+                               const std::vector<database::SqlValue>& values) {
+  auto statement = connection.cached(sql);
+  if (!statement) return storage_failure(statement.error());
+  if (auto bound = (*statement)->bind_all(values); !bound) return storage_failure(bound.error());
+  if (auto done = (*statement)->run(); !done) return storage_failure(done.error());
+  return {};
+}
+
 }  // namespace depot

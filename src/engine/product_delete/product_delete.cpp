@@ -93,8 +93,9 @@ EngineResult delete_product(AppState& state, const SessionUser& user, const Json
   auto transaction = DEPOT_TRY(begin_immediate(connection));
   if (!DEPOT_TRY(mapped(database::query_product_exists(connection, id)))) return fail("NOT_FOUND");
   DEPOT_TRY_VOID(ensure_no_history(connection, id));
-  DEPOT_TRY(execute_statement(connection, "DELETE FROM balances WHERE product_id=?1 AND quantity=0", {id}));
-  if (DEPOT_TRY(execute_statement(connection, "DELETE FROM products WHERE id=?1", {id})) != 1) return fail("NOT_FOUND");
+  DEPOT_TRY_VOID(execute_statement(connection, "DELETE FROM balances WHERE product_id=?1 AND quantity=0", {id}));
+  DEPOT_TRY_VOID(execute_statement(connection, "DELETE FROM products WHERE id=?1", {id}));
+  if (connection.changes() != 1) return fail("NOT_FOUND");
   DEPOT_TRY_VOID(write_audit(connection, user.id, "PRODUCT_DELETED", id));
   DEPOT_TRY_VOID(commit(transaction));
   return Json{{"ok", true}};
