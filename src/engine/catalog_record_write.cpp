@@ -58,7 +58,7 @@ Result<void> update_record(database::Connection& connection, const CatalogEntity
   if (!password.is_string() || password.get_ref<const std::string&>().empty()) return {};
   std::string hash = DEPOT_TRY(password_hash_of(record));
   DEPOT_TRY_VOID(execute_statement(connection, "UPDATE users SET password_hash=?1 WHERE id=?2",
-                              {std::move(hash), values.front()}));
+                                   {std::move(hash), values.front()}));
   return {};
 }
 

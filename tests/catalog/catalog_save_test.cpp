@@ -230,6 +230,7 @@ TEST_F(CatalogSaveTest, PasswordsAreReplacedOnlyWhenGiven) {
   EXPECT_EQ(outcome("catalog.save", {{"entity", "users"}, {"record", blank}}), "INVALID_INPUT");
   Json empty = record;
   empty["password"] = "";
+  empty["password_hash"] = "forged";  // never read from a record
   EXPECT_EQ(outcome("catalog.save", {{"entity", "users"}, {"record", empty}}), "ok");
   EXPECT_FALSE(sign_in("clerk").empty());
 
