@@ -1,0 +1,208 @@
+#include "support/database_generator.hpp"
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "database/open_database.hpp"
+#include "database/sqlite.hpp"
+
+namespace depot::bench {
+
+namespace {
+
+using database::Connection;
+using database::SqlValue;
+using database::Statement;
+
+void check(const database::DbResult<void>& result, const char* what) {
+  if (!result) throw std::runtime_error(std::string(what) + ": " + result.error().message);
+}
+
+Statement prepare(Connection& connection, const char* sql) {
+  auto statement = connection.prepare(sql);
+  if (!statement) throw std::runtime_error(std::string("prepare: ") + statement.error().message);
+  return std::move(*statement);
+}
+
+void insert(Statement& statement, const std::vector<SqlValue>& values) {
+  check(statement.bind_all(values), "bind");
+  check(statement.run(), "insert");
+  statement.reset();
+}
+
+std::string numbered(const char* prefix, int width, std::int64_t number) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%s-%0*lld", prefix, width, static_cast<long long>(number));
+  return buffer;
+}
+
+// Random ids of the same shape as the program's version-4 UUIDs, so index
+// sizes match real files.
+std::string uuid_like(std::mt19937_64& random) {
+  const std::uint64_t a = random(), b = random();
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%08llx-%04llx-4%03llx-%04llx-%012llx", static_cast<unsigned long long>(a >> 32),
+                static_cast<unsigned long long>((a >> 16) & 0xffff), static_cast<unsigned long long>(a & 0xfff),
+                static_cast<unsigned long long>(0x8000 | (b >> 50)),
+                static_cast<unsigned long long>(b & 0xffffffffffffULL));
+  return buffer;
+}
+
+std::string calendar_date(int days_after_2024_01_01) {
+  using namespace std::chrono;
+  const year_month_day day{sys_days{2024y / January / 1} + days{days_after_2024_01_01}};
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+  return buffer;
+}
+
+void insert_catalogue(Connection& connection, const DatabaseShape& shape, std::mt19937_64& random) {
+  check(connection.exec(std::string("INSERT INTO users(id,username,name,password_hash,role_id) VALUES('") +
+                        kGeneratedOperatorId + "','bench','Bench operator','-','admin')"),
+        "user");
+  auto category = prepare(connection, "INSERT INTO categories(id,name) VALUES(?1,?2)");
+  for (int i = 1; i <= 20; ++i) insert(category, {numbered("category", 3, i), numbered("Category", 3, i)});
+  for (const char* table : {"suppliers", "clients"}) {
+    auto partner =
+        prepare(connection, (std::string("INSERT INTO ") + table + "(id,name,ice) VALUES(?1,?2,?3)").c_str());
+    for (int i = 1; i <= 50; ++i)
+      insert(partner, {numbered(table, 3, i), numbered("Partner", 3, i), numbered("ICE", 15, i)});
+  }
+  auto warehouse = prepare(connection, "INSERT INTO warehouses(id,name,code) VALUES(?1,?2,?3)");
+  for (std::int64_t i = 1; i <= shape.warehouses; ++i)
+    insert(warehouse, {generated_warehouse_id(i), numbered("Warehouse", 3, i), numbered("W", 3, i)});
+  auto product = prepare(connection,
+                         "INSERT INTO products(id,sku,barcode,name,category_id,unit_id,purchase_price,sale_price,"
+                         "minimum_stock) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+  const char* units[] = {"piece", "kg", "l", "carton", "m"};
+  for (std::int64_t i = 1; i <= shape.products; ++i) {
+    const std::int64_t price = static_cast<std::int64_t>(random() % 100000) + 100;
+    insert(product,
+           {generated_product_id(i), numbered("SKU", 7, i),
+            i % 4 == 0 ? SqlValue(nullptr) : SqlValue(numbered("611", 10, i)), numbered("Product", 7, i),
+            numbered("category", 3, 1 + static_cast<std::int64_t>(random() % 20)), std::string(units[random() % 5]),
+            price, price + price / 4, static_cast<std::int64_t>(random() % 50) * 1000});
+  }
+}
+
+// Documents of `movements_per_document` lines in one warehouse each, dated in
+// increasing order; quantities follow balances kept here, exactly as the
+// posting computes them.
+void insert_ledger(Connection& connection, const DatabaseShape& shape, std::mt19937_64& random) {
+  auto document = prepare(connection,
+                          "INSERT INTO documents(id,reference,kind,reason,date,warehouse_id,supplier_id,client_id,"
+                          "operator_id,created_at) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
+  auto movement =
+      prepare(connection,
+              "INSERT INTO movements(id,document_id,product_id,warehouse_id,kind,quantity,"
+              "before_quantity,after_quantity,unit_cost,created_at) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
+  std::vector<std::int64_t> balance(static_cast<std::size_t>(shape.products * shape.warehouses), 0);
+  std::map<std::pair<std::string, std::string>, std::int64_t> sequences;  // (prefix, year) -> last number
+  const std::int64_t documents = (shape.movements + shape.movements_per_document - 1) / shape.movements_per_document;
+  std::int64_t written = 0;
+  for (std::int64_t d = 0; d < documents && written < shape.movements; ++d) {
+    const bool entry = d < documents / 10 || random() % 10 < 6;  // stock first, then a mix
+    const std::int64_t warehouse = 1 + static_cast<std::int64_t>(random() % shape.warehouses);
+    const std::string date = calendar_date(static_cast<int>(d * 900 / std::max<std::int64_t>(documents, 1)));
+    const std::string created_at = date + " 09:" + numbered("", 2, d % 60).substr(1) + ":00";
+    const std::string prefix = entry ? "ENT" : "SOR";
+    const std::string year = date.substr(0, 4);
+    const std::int64_t number = ++sequences[{prefix, year}];
+    const std::string document_id = uuid_like(random);
+    insert(
+        document,
+        {document_id, prefix + "-" + year + "-" + numbered("", 6, number).substr(1),
+         std::string(entry ? "entry" : "exit"), std::string(entry ? "Purchase" : "Sale"), date,
+         generated_warehouse_id(warehouse),
+         entry ? SqlValue(numbered("suppliers", 3, 1 + static_cast<std::int64_t>(random() % 50))) : SqlValue(nullptr),
+         entry ? SqlValue(nullptr) : SqlValue(numbered("clients", 3, 1 + static_cast<std::int64_t>(random() % 50))),
+         std::string(kGeneratedOperatorId), created_at});
+    for (std::int64_t line = 0; line < shape.movements_per_document && written < shape.movements; ++line) {
+      std::int64_t product = 1 + static_cast<std::int64_t>(random() % shape.products);
+      auto slot = [&] { return static_cast<std::size_t>((product - 1) * shape.warehouses + (warehouse - 1)); };
+      for (int tries = 0; !entry && balance[slot()] == 0 && tries < 8; ++tries)
+        product = 1 + static_cast<std::int64_t>(random() % shape.products);
+      std::int64_t& on_hand = balance[slot()];
+      const bool goes_out = !entry && on_hand > 0;
+      const std::int64_t quantity =
+          goes_out ? -(1 + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(on_hand)))
+                   : (1 + static_cast<std::int64_t>(random() % 100)) * 1000;
+      const char* kind = goes_out ? "exit" : (entry ? "entry" : "adjustment");
+      insert(movement,
+             {uuid_like(random), document_id, generated_product_id(product), generated_warehouse_id(warehouse),
+              std::string(kind), quantity, on_hand, on_hand + quantity,
+              entry ? SqlValue(static_cast<std::int64_t>(random() % 100000)) : SqlValue(nullptr), created_at});
+      on_hand += quantity;
+      ++written;
+    }
+  }
+  auto sequence = prepare(connection, "INSERT INTO document_sequences(prefix,year,next) VALUES(?1,?2,?3)");
+  for (const auto& [key, last] : sequences) insert(sequence, {key.first, key.second, last + 1});
+}
+
+}  // namespace
+
+std::string generated_product_id(std::int64_t number) { return numbered("product", 7, number); }
+std::string generated_warehouse_id(std::int64_t number) { return numbered("warehouse", 3, number); }
+
+void generate_database(const std::filesystem::path& path, const DatabaseShape& shape) {
+  if (std::filesystem::exists(path)) throw std::runtime_error("refusing to overwrite " + path.string());
+  if (shape.products < 1 || shape.warehouses < 1 || shape.movements < 0 || shape.movements_per_document < 1)
+    throw std::runtime_error("empty database shape");
+  {
+    auto created = database::open_main_database(path);
+    if (!created) throw std::runtime_error("creating the database: " + created.error());
+  }
+  auto opened = Connection::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+  if (!opened) throw std::runtime_error("opening the database: " + opened.error().message);
+  Connection connection = std::move(*opened);
+  // Bulk load without a journal; the file is thrown away if this fails.
+  check(connection.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA foreign_keys=ON; "
+                        "PRAGMA cache_size=-262144;"),
+        "pragmas");
+  check(connection.exec("BEGIN"), "begin");
+  std::mt19937_64 random(shape.seed);
+  insert_catalogue(connection, shape, random);
+  insert_ledger(connection, shape, random);
+  check(connection.exec("COMMIT"), "commit");
+  check(connection.exec("PRAGMA journal_mode=WAL;"), "journal mode");
+}
+
+const std::filesystem::path& shared_generated_database(const DatabaseShape& shape) {
+  struct Folder {
+    std::filesystem::path path;
+    Folder() {
+      std::string pattern = (std::filesystem::temp_directory_path() / "depot-bench-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+      path = pattern;
+    }
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static Folder folder;
+  static std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::uint64_t>,
+                  std::filesystem::path>
+      made;
+  const auto key =
+      std::make_tuple(shape.products, shape.warehouses, shape.movements, shape.movements_per_document, shape.seed);
+  if (auto found = made.find(key); found != made.end()) return found->second;
+  auto path = folder.path / ("generated-" + std::to_string(made.size()) + ".db");
+  generate_database(path, shape);
+  return made.emplace(key, std::move(path)).first->second;
+}
+
+void copy_database(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::copy_file(from, to);
+}
+
+}  // namespace depot::bench

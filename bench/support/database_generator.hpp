@@ -1,0 +1,43 @@
+#pragma once
+// Large, consistent databases for the benchmarks. A generated file is made by
+// the program itself (schema at the current version, seed rows) and then
+// filled with catalogue records, documents and movements whose before/after
+// quantities agree with the balances, so it passes the start-up check.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace depot::bench {
+
+struct DatabaseShape {
+  std::int64_t products = 1000;
+  std::int64_t warehouses = 2;
+  std::int64_t movements = 10000;
+  std::int64_t movements_per_document = 10;
+  std::uint64_t seed = 20260101;  // the same shape and seed give the same file
+};
+
+// Ids and counts the benchmarks can rely on.
+inline constexpr const char* kGeneratedOperatorId = "bench-operator";  // an active user with the admin role
+// Products are "product-0000001" ..., warehouses "warehouse-001" ..., both
+// numbered from 1; categories, suppliers and clients exist as well.
+std::string generated_product_id(std::int64_t number);
+std::string generated_warehouse_id(std::int64_t number);
+
+// Writes a new database at `path` (which must not exist). Throws
+// std::runtime_error on any failure: benchmarks stop rather than measure a
+// half-made file.
+void generate_database(const std::filesystem::path& path, const DatabaseShape& shape);
+inline void generate_database(const std::filesystem::path& path, std::int64_t products, std::int64_t warehouses,
+                              std::int64_t movements) {
+  generate_database(path, DatabaseShape{products, warehouses, movements});
+}
+
+// A database of this shape generated once per process in a private temporary
+// folder (removed at exit). Benchmarks that write must work on a copy.
+const std::filesystem::path& shared_generated_database(const DatabaseShape& shape);
+
+// Copies a closed database file (and nothing else) to a new path.
+void copy_database(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace depot::bench
