@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <regex>
 #include <set>
 #include <string>
 
 #include "engine/helpers.hpp"
+#include "engine_fixture.hpp"
 
 namespace depot {
 namespace {
@@ -91,50 +91,44 @@ TEST(RequiredString, RefusesMissingKeysNonObjectsAndIllFormedText) {
   EXPECT_EQ(required_string(Json{{"name", std::string("a\xFF" "b")}}, "name").error(), "INVALID_INPUT");
 }
 
-// A private in-memory database with just the tables these helpers touch.
-class DatabaseHelpers : public ::testing::Test {
+// A data folder opened as start-up does: the real schema and seed rows.
+class DatabaseHelpers : public testing::EngineTest {
  protected:
   void SetUp() override {
-    auto opened = database::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    ASSERT_TRUE(opened);
-    connection = std::move(*opened);
-    ASSERT_TRUE(connection.exec(
-        "CREATE TABLE audit_logs(id TEXT PRIMARY KEY, actor_id TEXT, action TEXT NOT NULL, entity_id TEXT,"
-        " details TEXT NOT NULL DEFAULT '{}', created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP);"
-        "CREATE TABLE units(id TEXT PRIMARY KEY, name TEXT NOT NULL, active INTEGER NOT NULL DEFAULT 1);"
-        "INSERT INTO units(id,name,active) VALUES('piece','Pièce',1),('old','Old',0);"));
+    EngineTest::SetUp();
+    exec("UPDATE units SET active=0 WHERE id='kg'");
   }
-  database::Connection connection;
+  database::Connection& connection() { return state->connection; }
 };
 
 TEST_F(DatabaseHelpers, WriteAuditStoresEmptyTextsAndDefaultDetails) {
-  ASSERT_TRUE(write_audit(connection, "", "BACKUP_CREATED", ""));
-  auto rows = query_json(connection, "SELECT actor_id,action,entity_id,details FROM audit_logs", {});
+  ASSERT_TRUE(write_audit(connection(), "", "BACKUP_CREATED", ""));
+  auto rows = query_json(connection(), "SELECT actor_id,action,entity_id,details FROM audit_logs", {});
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0], (Json{{"actor_id", ""}, {"action", "BACKUP_CREATED"}, {"entity_id", ""}, {"details", "{}"}}));
 }
 
 TEST_F(DatabaseHelpers, QueryJsonMapsRowsAndFailsWhole) {
-  auto empty = query_json(connection, "SELECT id FROM units WHERE id=?1", {std::string("none")});
+  auto empty = query_json(connection(), "SELECT id FROM units WHERE id=?1", {std::string("none")});
   ASSERT_TRUE(empty);
   EXPECT_EQ(*empty, Json::array());
 
-  auto typed = query_json(connection, "SELECT 7 AS n, NULL AS empty, x'00' AS blob, 'b' AS t, 'a' AS t", {});
+  auto typed = query_json(connection(), "SELECT 7 AS n, NULL AS empty, x'00' AS blob, 'b' AS t, 'a' AS t", {});
   ASSERT_TRUE(typed) << typed.error();
   EXPECT_EQ(*typed, Json::array({Json{{"n", 7}, {"empty", nullptr}, {"blob", nullptr}, {"t", "a"}}}));
 
-  EXPECT_EQ(query_json(connection, "SELECT id FROM units UNION ALL SELECT 1.5", {}).error(), "STORAGE_ERROR");
-  EXPECT_EQ(query_json(connection, "SELECT ?1, ?2", {std::int64_t{1}}).error(), "STORAGE_ERROR");
-  EXPECT_EQ(query_json(connection, "SELECT FROM nowhere", {}).error(), "STORAGE_ERROR");
+  EXPECT_EQ(query_json(connection(), "SELECT id FROM units UNION ALL SELECT 1.5", {}).error(), "STORAGE_ERROR");
+  EXPECT_EQ(query_json(connection(), "SELECT ?1, ?2", {std::int64_t{1}}).error(), "STORAGE_ERROR");
+  EXPECT_EQ(query_json(connection(), "SELECT FROM nowhere", {}).error(), "STORAGE_ERROR");
 }
 
 TEST_F(DatabaseHelpers, CheckActiveReference) {
-  EXPECT_TRUE(check_active_reference(connection, "units", "piece"));
-  EXPECT_EQ(check_active_reference(connection, "units", "old").error(), "INACTIVE_REFERENCE");
-  EXPECT_EQ(check_active_reference(connection, "units", "missing").error(), "INACTIVE_REFERENCE");
+  EXPECT_TRUE(check_active_reference(connection(), "units", "piece"));
+  EXPECT_EQ(check_active_reference(connection(), "units", "kg").error(), "INACTIVE_REFERENCE");
+  EXPECT_EQ(check_active_reference(connection(), "units", "missing").error(), "INACTIVE_REFERENCE");
   // Only the fixed catalogue tables reach the SQL text.
-  EXPECT_EQ(check_active_reference(connection, "units WHERE 1=1 --", "piece").error(), "STORAGE_ERROR");
+  EXPECT_EQ(check_active_reference(connection(), "units WHERE 1=1 --", "piece").error(), "STORAGE_ERROR");
 }
 
 }  // namespace
