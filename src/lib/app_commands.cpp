@@ -1,0 +1,23 @@
+#include "lib/app_commands.hpp"
+
+namespace depot {
+
+bool handle_app_command(SharedAppState& shared, std::string_view command, std::string_view arguments_json,
+                        const CommandReplyFn& reply) {
+  if (command == "stock_request") {
+    reply(handle_stock_request(shared, arguments_json));
+    return true;
+  }
+  if (command == "stock_document") {
+    // Native printing and PDF output are not built yet.
+    reply(CommandReply{false, "PRINT_UNAVAILABLE"});
+    return true;
+  }
+  return false;
+}
+
+std::string unknown_command_message(std::string_view command) {
+  return "command " + std::string(command) + " not found";
+}
+
+}  // namespace depot

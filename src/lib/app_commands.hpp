@@ -1,0 +1,25 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "lib/request_command.hpp"
+#include "lib/shared_state.hpp"
+
+namespace depot {
+
+// Delivers a command's reply; may be called later (an asynchronous command),
+// always exactly once, on the thread that received the command.
+using CommandReplyFn = std::function<void(CommandReply)>;
+
+// Answers the application's own commands (`stock_request`, `stock_document`)
+// from the page. Returns false, without replying, for any other name: the
+// window shell answers its dialog commands itself and rejects the rest with
+// unknown_command_message().
+bool handle_app_command(SharedAppState& shared, std::string_view command, std::string_view arguments_json,
+                        const CommandReplyFn& reply);
+
+// The rejection text of a command that nobody answers.
+std::string unknown_command_message(std::string_view command);
+
+}  // namespace depot

@@ -1,0 +1,52 @@
+// The GTK backend's event loop: one GtkApplication per launch (never handed
+// over to an already running instance), the set-up hook on activation, then
+// the main window.
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace depot::shell {
+
+std::string setup_failure(std::string_view error) {
+  return "Failed to setup app: error encountered during setup hook: " + std::string(error);
+}
+
+namespace gtk {
+namespace {
+
+void on_activate(GtkApplication* application, gpointer data) {
+  auto& shell = *static_cast<GtkShell*>(data);
+  if (shell.main_window != nullptr) return;
+  auto data_dir = shell.app.setup();
+  if (!data_dir) {
+    shell.failure = ShellFailure{setup_failure(data_dir.error())};
+    g_application_quit(G_APPLICATION(application));
+    return;
+  }
+  if (auto opened = open_main_window(shell, *data_dir); !opened) {
+    shell.failure = ShellFailure{opened.error()};
+    g_application_quit(G_APPLICATION(application));
+  }
+}
+
+}  // namespace
+}  // namespace gtk
+
+std::expected<int, ShellFailure> run_desktop(DesktopApp app) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    return std::unexpected(ShellFailure{std::string("cannot open display: ") + (display != nullptr ? display : "")});
+  }
+  gtk::GtkShell shell;
+  shell.app = std::move(app);
+  g_set_prgname(shell.app.application_id.c_str());
+  g_set_application_name(shell.app.main_window.title.c_str());
+  shell.application = gtk_application_new(shell.app.application_id.c_str(), G_APPLICATION_NON_UNIQUE);
+  if (shell.application == nullptr) return std::unexpected(ShellFailure{"the application cannot be created"});
+  g_signal_connect(shell.application, "activate", G_CALLBACK(gtk::on_activate), &shell);
+  // The program reads no command-line option: GTK sees none.
+  const int status = g_application_run(G_APPLICATION(shell.application), 0, nullptr);
+  g_object_unref(shell.application);
+  if (shell.failure) return std::unexpected(*shell.failure);
+  return status != 0 ? status : shell.exit_code;
+}
+
+}  // namespace depot::shell

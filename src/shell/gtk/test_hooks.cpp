@@ -1,0 +1,86 @@
+// Test builds only (DEPOTONE_TEST_HOOKS): the native smoke test drives the
+// real window through DEPOTONE_SMOKE_SCRIPT, the body of an async JavaScript
+// function run in the page once it has loaded. Its result is printed as
+// "smoke-result: <text>" (a failure as "smoke-error: <text>", exit code 3)
+// and the program ends. Release builds compile none of this.
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace depot::shell::gtk {
+
+#ifdef DEPOTONE_TEST_HOOKS
+
+namespace {
+
+constexpr guint kSmokeTimeoutSeconds = 60;
+
+struct SmokeRun {
+  GtkShell* shell;
+  std::string script;
+  bool started = false;
+  bool finished = false;
+};
+
+void finish(SmokeRun& run, bool ok, const std::string& text) {
+  if (run.finished) return;
+  run.finished = true;
+  std::printf("%s: %s\n", ok ? "smoke-result" : "smoke-error", text.c_str());
+  std::fflush(stdout);
+  if (!ok) run.shell->exit_code = 3;
+  gtk_widget_destroy(GTK_WIDGET(run.shell->main_window));
+}
+
+void on_script_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto& run = *static_cast<SmokeRun*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value == nullptr) {
+    finish(run, false, error != nullptr ? error->message : "no result");
+    if (error != nullptr) g_error_free(error);
+    return;
+  }
+  char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
+  finish(run, true, text != nullptr ? text : "undefined");
+  g_free(text);
+  g_object_unref(value);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto& run = *static_cast<SmokeRun*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || run.started) return;
+  run.started = true;
+  webkit_web_view_call_async_javascript_function(view, run.script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_script_done, &run);
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer data) {
+  finish(*static_cast<SmokeRun*>(data), false, std::string("load failed: ") + (uri ? uri : "") + ": " + error->message);
+  return FALSE;
+}
+
+gboolean on_timeout(gpointer data) {
+  finish(*static_cast<SmokeRun*>(data), false, "timed out");
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void attach_test_hooks(GtkShell& shell) {
+  const char* script = std::getenv("DEPOTONE_SMOKE_SCRIPT");
+  if (script == nullptr || script[0] == '\0') return;
+  // Lives until the process ends, like the window it drives.
+  auto* run = new SmokeRun{&shell, script};
+  g_signal_connect(shell.web_view, "load-changed", G_CALLBACK(on_load_changed), run);
+  g_signal_connect(shell.web_view, "load-failed", G_CALLBACK(on_load_failed), run);
+  g_timeout_add_seconds(kSmokeTimeoutSeconds, on_timeout, run);
+}
+
+#else
+
+void attach_test_hooks(GtkShell&) {}
+
+#endif
+
+}  // namespace depot::shell::gtk

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Native smoke test: the real program in a virtual display, on an empty data
+# folder, then again on the same folder. A test-only hook runs a script in the
+# loaded page through the real command bridge and prints its result.
+#   native_smoke.sh PATH/TO/depotone
+set -uo pipefail
+app="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/data" "$work/cache" "$work/config" "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
+export GSETTINGS_BACKEND=memory
+# GTK and WebKit keep process-lifetime allocations that leak checking reports.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+unset DISPLAY WAYLAND_DISPLAY
+data_dir="$work/data/org.korvel.depotone"
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# run_app NAME SCRIPT: starts the program with the page script; its output
+# lands in $work/NAME.out and $work/NAME.err, its exit code in $status.
+run_app() {
+  local name="$1"
+  DEPOTONE_SMOKE_SCRIPT="$2" timeout 180 xvfb-run -a -s "-screen 0 1600x1000x24" "$app" \
+    >"$work/$name.out" 2>"$work/$name.err"
+  status=$?
+}
+
+# The page answers app.info through the bridge, shows its first screen, and
+# keeps a value in local storage across the two starts.
+page_script='
+  const reply = JSON.parse(await window.webkit.messageHandlers.depotone.postMessage(
+    {cmd: "stock_request", args: {operation: "app.info", args: {}}}));
+  let unknown = "";
+  try { await window.webkit.messageHandlers.depotone.postMessage({cmd: "nope", args: {}}); }
+  catch (e) { unknown = e.message; }
+  const before = localStorage.getItem("depotone.smoke");
+  localStorage.setItem("depotone.smoke", "kept");
+  for (let i = 0; i < 100 && !document.getElementById("root").childElementCount; i++)
+    await new Promise((r) => setTimeout(r, 50));
+  return JSON.stringify({reply, unknown, before, title: document.title,
+    root: document.getElementById("root").childElementCount > 0});'
+
+expect_run() {
+  local name="$1" before="$2"
+  run_app "$name" "$page_script"
+  local expected="smoke-result: {\"reply\":{\"initialized\":false},\"unknown\":\"command nope not found\",\"before\":$before,\"title\":\"Korvel Depot One\",\"root\":true}"
+  [ "$status" -eq 0 ] || fail "$name: exit code $status"
+  grep -qxF "$expected" "$work/$name.out" || fail "$name: expected '$expected', got '$(cat "$work/$name.out")'"
+}
+
+expect_run first-start null
+[ -f "$data_dir/stock.db" ] || fail "stock.db was not created"
+[ "$(stat -c %a "$data_dir")" = 700 ] || fail "data folder mode is $(stat -c %a "$data_dir"), not 700"
+[ "$(stat -c %a "$data_dir/stock.db")" = 600 ] || fail "stock.db mode is $(stat -c %a "$data_dir/stock.db"), not 600"
+inode_before="$(stat -c %i "$data_dir/stock.db")"
+
+expect_run second-start '"kept"'
+[ "$(stat -c %i "$data_dir/stock.db")" = "$inode_before" ] || fail "second start replaced stock.db"
+
+# A data folder that cannot be created: the set-up hook fails, no window.
+touch "$work/not-a-folder"
+XDG_DATA_HOME="$work/not-a-folder" run_app setup-failure 'return "window opened";'
+[ "$status" -eq 101 ] || fail "setup failure: exit code $status, not 101"
+grep -qF "Failed to setup app: error encountered during setup hook: STORAGE_ERROR" "$work/setup-failure.err" ||
+  fail "setup failure: message missing: $(cat "$work/setup-failure.err")"
+grep -q "window opened" "$work/setup-failure.out" && fail "setup failure: the window opened"
+
+# Without any display the shell reports its failure.
+DEPOTONE_SMOKE_SCRIPT='return 1;' "$app" >"$work/no-display.out" 2>"$work/no-display.err"
+status=$?
+[ "$status" -eq 101 ] || fail "no display: exit code $status, not 101"
+grep -qF "Depot One desktop failed: " "$work/no-display.err" || fail "no display: message missing: $(cat "$work/no-display.err")"
+
+if [ "$failures" -ne 0 ]; then
+  for f in "$work"/*.err; do echo "--- $(basename "$f")"; tail -n 20 "$f"; done
+  exit 1
+fi
+echo "native smoke: all checks passed"
