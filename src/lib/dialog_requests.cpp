@@ -111,20 +111,20 @@ Result<void> check_dialog_arguments(std::string_view command, const Json& argume
 std::string with_filter_extension(const std::string& chosen, const FileFilter* filter,
                                   const std::vector<FileFilter>& filters) {
   if (std::filesystem::path(chosen).filename().has_extension()) return chosen;
-  if (filter == nullptr || filter->extensions.empty()) {
-    filter = nullptr;
+  // "*" is a catch-all pattern, not an extension to append.
+  auto real_extension = [](const FileFilter& f) -> const std::string* {
+    if (f.extensions.empty() || f.extensions.front().empty() || f.extensions.front() == "*") return nullptr;
+    return &f.extensions.front();
+  };
+  const std::string* extension = nullptr;
+  if (filter != nullptr) {
+    extension = real_extension(*filter);
+  } else {
     for (const FileFilter& candidate : filters) {
-      if (!candidate.extensions.empty()) {
-        filter = &candidate;
-        break;
-      }
+      if ((extension = real_extension(candidate)) != nullptr) break;
     }
   }
-  if (filter == nullptr) return chosen;
-  const std::string& extension = filter->extensions.front();
-  // "*" is a catch-all pattern, not an extension to append.
-  if (extension.empty() || extension == "*") return chosen;
-  return chosen + "." + extension;
+  return extension == nullptr ? chosen : chosen + "." + *extension;
 }
 
 }  // namespace depot

@@ -59,8 +59,8 @@ Result<MessageDialogRequest> parse_message_dialog(const Json& arguments);
 Result<void> check_dialog_arguments(std::string_view command, const Json& arguments);
 
 // The saved file's path: `chosen` as it is when its name has an extension,
-// else with the first extension of `filter` (or, without one, of the first
-// filter that has any) appended.
+// else with the first extension of `filter` (without a chosen filter: of the
+// first filter that has one) appended; "*" is never appended.
 std::string with_filter_extension(const std::string& chosen, const FileFilter* filter,
                                   const std::vector<FileFilter>& filters);
 

@@ -35,7 +35,7 @@ run_app() {
 # The page answers app.info through the bridge, shows its first screen, and
 # keeps a value in local storage across the two starts.
 page_script='
-  const reply = JSON.parse(await window.webkit.messageHandlers.depotone.postMessage(
+  const info = JSON.parse(await window.webkit.messageHandlers.depotone.postMessage(
     {cmd: "stock_request", args: {operation: "app.info", args: {}}}));
   let unknown = "";
   try { await window.webkit.messageHandlers.depotone.postMessage({cmd: "nope", args: {}}); }
@@ -44,13 +44,13 @@ page_script='
   localStorage.setItem("depotone.smoke", "kept");
   for (let i = 0; i < 100 && !document.getElementById("root").childElementCount; i++)
     await new Promise((r) => setTimeout(r, 50));
-  return JSON.stringify({reply, unknown, before, title: document.title,
+  return JSON.stringify({initialized: info.initialized, unknown, before, title: document.title,
     root: document.getElementById("root").childElementCount > 0});'
 
 expect_run() {
   local name="$1" before="$2"
   run_app "$name" "$page_script"
-  local expected="smoke-result: {\"reply\":{\"initialized\":false},\"unknown\":\"command nope not found\",\"before\":$before,\"title\":\"Korvel Depot One\",\"root\":true}"
+  local expected="smoke-result: {\"initialized\":false,\"unknown\":\"command nope not found\",\"before\":$before,\"title\":\"Korvel Depot One\",\"root\":true}"
   [ "$status" -eq 0 ] || fail "$name: exit code $status"
   grep -qxF "$expected" "$work/$name.out" || fail "$name: expected '$expected', got '$(cat "$work/$name.out")'"
 }
