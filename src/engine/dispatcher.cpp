@@ -8,6 +8,7 @@
 #include "engine/phase2/phase2_dispatcher.hpp"
 #include "engine/sessions.hpp"
 #include "engine/sign_in.hpp"
+#include "engine/stock_document.hpp"
 
 namespace depot {
 
@@ -22,7 +23,7 @@ enum class PermissionRule {
 };
 
 // What the dispatcher itself reads from args once the permission has passed.
-enum class ReadHere { nothing, entity, entity_then_id, id, path, company };
+enum class ReadHere { nothing, document, entity, entity_then_id, id, path, company };
 
 struct OwnOperation {
   std::string_view name;
@@ -31,11 +32,9 @@ struct OwnOperation {
   ReadHere reads;
 };
 
-// stock.post's Document is read by its handler, first thing, with nothing in
-// between, so the order of answers is the same.
 constexpr std::array<OwnOperation, 21> kOwnOperations = {{
     {"dashboard", PermissionRule::fixed, "stock.view", ReadHere::nothing},
-    {"stock.post", PermissionRule::by_document_kind, "", ReadHere::nothing},
+    {"stock.post", PermissionRule::by_document_kind, "", ReadHere::document},
     {"audit.list", PermissionRule::fixed, "audit.view", ReadHere::nothing},
     {"reports.csv", PermissionRule::fixed, "reports.export", ReadHere::nothing},
     {"catalog.list", PermissionRule::by_list_entity, "", ReadHere::entity},
@@ -149,6 +148,9 @@ Result<void> read_arguments(ReadHere reads, const Json& args) {
   };
   switch (reads) {
     case ReadHere::nothing: return {};
+    case ReadHere::document:
+      if (!read_document(args)) return fail("INVALID_INPUT");
+      return {};
     case ReadHere::entity: return require("entity");
     case ReadHere::entity_then_id:
       DEPOT_TRY_VOID(require("entity"));

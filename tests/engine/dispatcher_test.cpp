@@ -159,6 +159,9 @@ TEST_F(Dispatcher, OrderOfChecks) {
       {"stock.post", nullptr, none, "INVALID_INPUT"},
       {"stock.post", {{"kind", "exit"}}, none, "UNAUTHORIZED"},
       {"stock.post", {{"kind", "entry"}}, clerk, "FORBIDDEN"},
+      // The Document is read once the permission has passed.
+      {"stock.post", {{"kind", "entry"}, {"confirmed", true}}, clerk, "FORBIDDEN"},
+      {"stock.post", {{"kind", "exit"}, {"confirmed", true}}, clerk, "INVALID_INPUT"},
       // So is the catalogue's entity.
       {"catalog.list", {}, none, "INVALID_INPUT"},
       {"catalog.save", {{"entity", "  "}}, none, "INVALID_INPUT"},
