@@ -40,17 +40,20 @@ page_script='
   let unknown = "";
   try { await window.webkit.messageHandlers.depotone.postMessage({cmd: "nope", args: {}}); }
   catch (e) { unknown = e.message; }
+  let badDialog = "";
+  try { await window.webkit.messageHandlers.depotone.postMessage({cmd: "plugin:dialog|message", args: {}}); }
+  catch (e) { badDialog = e.message; }
   const before = localStorage.getItem("depotone.smoke");
   localStorage.setItem("depotone.smoke", "kept");
   for (let i = 0; i < 100 && !document.getElementById("root").childElementCount; i++)
     await new Promise((r) => setTimeout(r, 50));
-  return JSON.stringify({initialized: info.initialized, unknown, before, title: document.title,
+  return JSON.stringify({initialized: info.initialized, unknown, badDialog, before, title: document.title,
     root: document.getElementById("root").childElementCount > 0});'
 
 expect_run() {
   local name="$1" before="$2"
   run_app "$name" "$page_script"
-  local expected="smoke-result: {\"initialized\":false,\"unknown\":\"command nope not found\",\"before\":$before,\"title\":\"Korvel Depot One\",\"root\":true}"
+  local expected="smoke-result: {\"initialized\":false,\"unknown\":\"command nope not found\",\"badDialog\":\"invalid args for command \`plugin:dialog|message\`: \`message\` must be a text\",\"before\":$before,\"title\":\"Korvel Depot One\",\"root\":true}"
   [ "$status" -eq 0 ] || fail "$name: exit code $status"
   grep -qxF "$expected" "$work/$name.out" || fail "$name: expected '$expected', got '$(cat "$work/$name.out")'"
 }

@@ -38,9 +38,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 // No window is ever created for the page.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// The web inspector, for developers: only builds made with the tests honour
+// DEPOTONE_DEVTOOLS=1; a release build reads no variable of its own.
 bool developer_extras_requested() {
+#ifdef DEPOTONE_TEST_HOOKS
   const char* flag = std::getenv("DEPOTONE_DEVTOOLS");
   return flag != nullptr && std::strcmp(flag, "1") == 0;
+#else
+  return false;
+#endif
 }
 
 WebKitWebContext* new_web_context(GtkShell& shell, const std::filesystem::path& data_dir) {
