@@ -4,6 +4,7 @@
 //   {"clock": N} / {"clock": null}                 -> {"ok":true}
 //   a line that is not JSON                        -> {"err":"INVALID_JSON"}
 // A start-up failure prints {"err":"<code>"} and exits 1.
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -40,7 +41,6 @@ int main(int argc, char** argv) {
 
   std::string line;
   while (std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     depot::Json request = depot::Json::parse(line, nullptr, false);
     if (request.is_discarded()) {
       print_err("INVALID_JSON");
@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
     }
     if (request.is_object() && request.contains("clock")) {
       const auto& clock = request["clock"];
+      if (clock.is_number_unsigned() && clock.get<std::uint64_t>() > INT64_MAX) {
+        print_err("INVALID_INPUT");
+        continue;
+      }
       if (clock.is_number_integer()) {
         *fixed_time = clock.get<std::int64_t>();
       } else if (clock.is_null()) {

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "lib/result.hpp"
+
+namespace depot {
+namespace {
+
+// The headless driver as a child process: one request line in, one reply
+// line out.
+class DriverProcess {
+ public:
+  explicit DriverProcess(const std::filesystem::path& data_dir) {
+    int to_child[2];
+    int from_child[2];
+    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(to_child[0], STDIN_FILENO);
+      ::dup2(from_child[1], STDOUT_FILENO);
+      ::close(to_child[1]);
+      ::close(from_child[0]);
+      ::execl(DEPOTONE_DRIVER_PATH, DEPOTONE_DRIVER_PATH, "--data-dir", data_dir.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    input_ = ::fdopen(to_child[1], "w");
+    output_ = ::fdopen(from_child[0], "r");
+  }
+  DriverProcess(const DriverProcess&) = delete;
+  DriverProcess& operator=(const DriverProcess&) = delete;
+  ~DriverProcess() { finish(); }
+
+  std::string send(const std::string& line) {
+    std::fputs((line + "\n").c_str(), input_);
+    std::fflush(input_);
+    return read_line();
+  }
+  std::string read_line() {
+    std::string line;
+    for (int c; (c = std::fgetc(output_)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
+    return line;
+  }
+  // Closes the input and answers the exit code.
+  int finish() {
+    if (pid_ <= 0) return -1;
+    if (input_ != nullptr) std::fclose(input_);
+    input_ = nullptr;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    if (output_ != nullptr) std::fclose(output_);
+    output_ = nullptr;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* input_ = nullptr;
+  FILE* output_ = nullptr;
+};
+
+class Driver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::signal(SIGPIPE, SIG_IGN);
+    std::string pattern = (std::filesystem::temp_directory_path() / "depot-driver-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(Driver, AnswersOneLinePerRequest) {
+  const auto data_dir = folder / "new" / "data";  // created when missing
+  DriverProcess driver(data_dir);
+  struct Case {
+    std::string request;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {R"({"operation":"app.info","args":{}})",
+       R"({"ok":{"initialized":false,"name":"Korvel Depot One","productId":"KORVEL_DEPOT_ONE","version":"1.0.0"}})"},
+      {R"({"token":null,"operation":"auth.me","args":null})", R"({"err":"UNAUTHORIZED"})"},
+      {"not json", R"({"err":"INVALID_JSON"})"},
+      {"", R"({"err":"INVALID_JSON"})"},
+      {R"({"token":"abc","operation":"nope","args":{}})", R"({"err":"UNKNOWN_OPERATION"})"},
+      {R"({"clock":1000})", R"({"ok":true})"},
+      {R"({"clock":null})", R"({"ok":true})"},
+      {R"({"clock":"soon"})", R"({"err":"INVALID_INPUT"})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(driver.send(c.request), c.reply) << c.request;
+  // A request the command itself refuses answers the command's own text.
+  Json missing_args = Json::parse(driver.send(R"({"operation":"auth.me"})"), nullptr, false);
+  ASSERT_TRUE(missing_args.is_object() && missing_args["err"].is_string());
+  EXPECT_NE(missing_args["err"].get<std::string>().find("args"), std::string::npos);
+  EXPECT_EQ(driver.finish(), 0);
+  EXPECT_TRUE(std::filesystem::exists(data_dir / "stock.db"));
+}
+
+TEST_F(Driver, TheClockDrivesTheSessionLimits) {
+  DriverProcess driver(folder / "data");
+  ASSERT_EQ(driver.send(R"({"operation":"auth.setup","args":{"username":"admin","name":"Chef","password":"motdepasse-admin"}})"),
+            R"({"ok":{"ok":true}})");
+  ASSERT_EQ(driver.send(R"({"clock":1000000})"), R"({"ok":true})");
+  Json login = Json::parse(
+      driver.send(R"({"operation":"auth.login","args":{"username":"admin","password":"motdepasse-admin"}})"), nullptr,
+      false);
+  ASSERT_TRUE(login.contains("ok")) << login.dump();
+  const std::string me =
+      R"({"token":")" + login["ok"]["token"].get<std::string>() + R"(","operation":"auth.me","args":{}})";
+
+  EXPECT_EQ(Json::parse(driver.send(me), nullptr, false)["ok"]["username"], "admin");
+  driver.send(R"({"clock":1001800})");
+  EXPECT_EQ(Json::parse(driver.send(me), nullptr, false)["ok"]["username"], "admin");
+  driver.send(R"({"clock":1003601})");
+  EXPECT_EQ(driver.send(me), R"({"err":"UNAUTHORIZED"})");
+}
+
+TEST_F(Driver, StartUpFailureExitsWithTheCode) {
+  std::ofstream(folder / "plain-file") << "x";
+  DriverProcess driver(folder / "plain-file" / "data");
+  EXPECT_EQ(driver.read_line(), R"({"err":"STORAGE_ERROR"})");
+  EXPECT_EQ(driver.finish(), 1);
+}
+
+}  // namespace
+}  // namespace depot
