@@ -33,7 +33,7 @@ run_app() {
 }
 
 # The page answers app.info through the bridge, shows its first screen, and
-# keeps a value in local storage across the two starts.
+# keeps a value in local storage across the two starts, and stays locked down.
 page_script='
   const info = JSON.parse(await window.webkit.messageHandlers.depotone.postMessage(
     {cmd: "stock_request", args: {operation: "app.info", args: {}}}));
@@ -47,13 +47,18 @@ page_script='
   localStorage.setItem("depotone.smoke", "kept");
   for (let i = 0; i < 100 && !document.getElementById("root").childElementCount; i++)
     await new Promise((r) => setTimeout(r, 50));
+  // The page may neither leave the app origin nor open a window.
+  location.assign("https://example.invalid/");
+  const opened = window.open("app://localhost/index.html");
+  await new Promise((r) => setTimeout(r, 500));
+  const lockedDown = location.href === "app://localhost/index.html" && opened === null;
   return JSON.stringify({initialized: info.initialized, unknown, badDialog, before, title: document.title,
-    root: document.getElementById("root").childElementCount > 0});'
+    root: document.getElementById("root").childElementCount > 0, lockedDown});'
 
 expect_run() {
   local name="$1" before="$2"
   run_app "$name" "$page_script"
-  local expected="smoke-result: {\"initialized\":false,\"unknown\":\"command nope not found\",\"badDialog\":\"invalid args for command \`plugin:dialog|message\`: \`message\` must be a text\",\"before\":$before,\"title\":\"Korvel Depot One\",\"root\":true}"
+  local expected="smoke-result: {\"initialized\":false,\"unknown\":\"command nope not found\",\"badDialog\":\"invalid args for command \`plugin:dialog|message\`: \`message\` must be a text\",\"before\":$before,\"title\":\"Korvel Depot One\",\"root\":true,\"lockedDown\":true}"
   [ "$status" -eq 0 ] || fail "$name: exit code $status"
   grep -qxF "$expected" "$work/$name.out" || fail "$name: expected '$expected', got '$(cat "$work/$name.out")'"
 }
