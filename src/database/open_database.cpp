@@ -35,8 +35,9 @@ Result<void> write_schema_when_empty(Connection& connection) {
 }  // namespace
 
 Result<Connection> open_main_database(const std::filesystem::path& path) {
-  const std::string text = path.native();
-  if (text.empty() || text.find('\0') != std::string::npos || !is_valid_utf8(text)) return fail("STORAGE_ERROR");
+  if (path.empty() || path.native().find('\0') != std::string::npos) return fail("STORAGE_ERROR");
+  const std::string text = sqlite_file_name(path);
+  if (text.empty() || !is_valid_utf8(text)) return fail("STORAGE_ERROR");
   // Created here with mode 0600 so the file is never readable by others, even
   // for a moment; SQLite then opens the existing file.
   int fd = ::open(text.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -45,7 +46,9 @@ Result<Connection> open_main_database(const std::filesystem::path& path) {
   // No URI parsing: the path is a plain file name whatever its text.
   auto connection = Connection::open(text, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   if (!connection) return fail("STORAGE_ERROR");
-  // Until it has validated, the file is treated as one from outside.
+  // The file is treated as one from outside: a crafted schema can neither
+  // call functions with side effects nor be rewritten by SQL. The schema this
+  // program makes needs neither, so the settings stay for the connection's life.
   if (!connection->distrust_schema()) return fail("STORAGE_ERROR");
   if (!connection->set_busy_timeout(5000)) return fail("STORAGE_ERROR");
   // The write-ahead log is switched on only once the file has passed the

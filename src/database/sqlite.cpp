@@ -207,6 +207,12 @@ std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_
 int Connection::changes() const { return sqlite3_changes(db_); }
 bool Connection::in_transaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
 
+std::string sqlite_file_name(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(path, ec);
+  return ec ? std::string() : absolute.string();
+}
+
 // --- Transaction and Savepoint ----------------------------------------------
 
 DbResult<Transaction> Transaction::begin(Connection& connection, TransactionMode mode) {

@@ -5,6 +5,7 @@
 // rollback can overwrite it); the engine maps them to codes in one place.
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <optional>
@@ -137,6 +138,11 @@ class Connection {
   std::list<std::pair<std::string, std::shared_ptr<Statement>>> lru_;
   std::unordered_map<std::string, decltype(lru_)::iterator> cache_index_;
 };
+
+// A file path as it must be handed to SQLite: made absolute, so no text is
+// ever taken for a URI (Debian's SQLite parses "file:" names even when the
+// open flags do not ask for it). Empty when the path cannot be resolved.
+std::string sqlite_file_name(const std::filesystem::path& path);
 
 enum class TransactionMode { deferred, immediate };
 

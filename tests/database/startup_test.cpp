@@ -85,10 +85,14 @@ TEST(OpenMainDatabase, RefusesUnrepresentablePaths) {
 
 TEST(OpenMainDatabase, TakesAFileNameStartingWithFileAsAPlainPath) {
   TempFolder folder;
-  const auto path = folder.file("file:stock.db?mode=memory");
-  auto opened = open_main_database(path);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  auto opened = open_main_database("file:stock.db?mode=memory");
+  std::filesystem::current_path(previous);
   ASSERT_TRUE(opened) << opened.error();
-  EXPECT_TRUE(std::filesystem::exists(path));
+  opened->close();
+  // The schema went into that file, not into a database the name described.
+  EXPECT_GT(std::filesystem::file_size(folder.file("file:stock.db?mode=memory")), 0u);
 }
 
 using FileMaker = std::function<void(const std::filesystem::path&)>;
