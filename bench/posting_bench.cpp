@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/dispatcher.hpp"
+#include "engine/helpers.hpp"
 #include "lib/startup.hpp"
 
 namespace {
@@ -86,7 +87,8 @@ void BM_PostThroughDispatcher(benchmark::State& bench) {
                                                              benchmark::Counter::kIsRate);
 }
 
-// The same rows written with prepared statements and nothing else: no
+// The same rows (random UUID ids included, as they decide where the index
+// entries land) written with prepared statements and nothing else: no
 // checks, no numbering look-ups, no JSON.
 class BareWriter {
  public:
@@ -105,7 +107,7 @@ class BareWriter {
   }
 
   void post(int lines, std::int64_t number) {
-    const std::string document_id = "doc-" + std::to_string(number);
+    const std::string document_id = random_id();
     run_sql("BEGIN IMMEDIATE");
     bind_text(document_, 1, document_id);
     bind_text(document_, 2, "BARE-" + std::to_string(number));
@@ -114,20 +116,25 @@ class BareWriter {
     step(metadata_);
     const std::int64_t before = number * 1000;
     for (int i = 0; i < lines; ++i) {
-      bind_text(movement_, 1, document_id + "-" + std::to_string(i));
+      bind_text(movement_, 1, random_id());
       bind_text(movement_, 2, document_id);
       bind_text(movement_, 3, product_id(i));
       sqlite3_bind_int64(movement_, 4, before);
       sqlite3_bind_int64(movement_, 5, before + 1000);
       step(movement_);
     }
-    bind_text(audit_, 1, "audit-" + std::to_string(number));
+    bind_text(audit_, 1, random_id());
     bind_text(audit_, 2, document_id);
     step(audit_);
     run_sql("COMMIT");
   }
 
  private:
+  static std::string random_id() {
+    auto id = depot::new_id();
+    if (!id) throw std::runtime_error(id.error());
+    return *id;
+  }
   sqlite3_stmt* prepare(const char* sql) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));

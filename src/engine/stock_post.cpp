@@ -44,7 +44,7 @@ Result<void> check_line_bounds(const Line& line) {
 
 // The stored reference: a generated one when a request id is given or no
 // reference was supplied (a reference of blanks counts as none), else the
-// supplied one trimmed, which must not be held by a document or an inventory.
+// supplied one trimmed.
 Result<std::string> choose_reference(database::Connection& connection, const Document& document) {
   const std::string_view supplied = trim_white_space(document.reference);
   if (document.request_id || supplied.empty()) return next_document_reference(connection, document.kind, document.date);
