@@ -125,6 +125,17 @@ TEST_F(Posting, ScenarioOfEntriesExitsTransfersAndAdjustments) {
   }
 }
 
+TEST_F(Posting, FiveHundredLinesAreAccepted) {
+  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500) INSERT INTO products(id,sku,name,"
+       "unit_id) SELECT 'X'||i,'SKU-X'||i,'Bulk '||i,'piece' FROM n");
+  Json entry = document("entry", "W1", {});
+  for (int i = 1; i <= 500; ++i) entry["lines"].push_back({{"product_id", "X" + std::to_string(i)}, {"quantity", i}});
+  auto reply = post(entry);
+  ASSERT_TRUE(reply.has_value()) << reply.error();
+  EXPECT_EQ(count("SELECT count(*) FROM movements WHERE document_id='" + (*reply)["id"].get<std::string>() + "'"), 500);
+  EXPECT_EQ(balance("X500", "W1"), 500);
+}
+
 TEST_F(Posting, RowsOfOneEntry) {
   Json entry = document("entry", "W1", {{"P1", 2500}});
   entry["request_id"] = "r-1";
