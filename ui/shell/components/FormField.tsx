@@ -24,14 +24,17 @@ export function FormField({ label, required = false, help, error, className, chi
   const describedBy = [control?.props['aria-describedby'], helpId, errorId].filter(Boolean).join(' ') || undefined;
   return (
     <div className={['form-field', className].filter(Boolean).join(' ')}>
-      <label htmlFor={id} className="form-label">
-        {label}
+      {/* The mark stays outside the label so the control's name is the label text alone. */}
+      <span className="form-label-line">
+        <label htmlFor={id} className="form-label">
+          {label}
+        </label>
         {required && (
           <span className="required-mark" aria-hidden="true">
             {' *'}
           </span>
         )}
-      </label>
+      </span>
       {control
         ? cloneElement(control, { id, 'aria-describedby': describedBy, 'aria-invalid': error ? true : control.props['aria-invalid'] })
         : children}

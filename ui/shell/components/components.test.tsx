@@ -25,7 +25,9 @@ describe('FormField', () => {
         <input id="n" aria-describedby="own" />
       </FormField>,
     );
-    const input = screen.getByLabelText(/Nom/);
+    // The required mark is shown but is no part of the control's name.
+    const input = screen.getByLabelText('Nom');
+    expect(screen.getByText('*')).toBeTruthy();
     expect(input.id).toBe('n');
     expect(input.getAttribute('aria-describedby')).toBe('own n-help n-error');
     expect(input.getAttribute('aria-invalid')).toBe('true');
