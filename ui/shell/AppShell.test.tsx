@@ -134,7 +134,12 @@ describe('AppShell', () => {
     const calls = await signIn(['stock.view']);
     expect(JSON.stringify({ ...localStorage })).not.toContain('secret-token');
     expect(document.cookie).not.toContain('secret-token');
-    fireEvent.click(screen.getByRole('button', { name: new RegExp(fr['rework.userMenu']) }));
+    const menuButton = screen.getByRole('button', { name: new RegExp(fr['rework.userMenu']) });
+    fireEvent.click(menuButton);
+    fireEvent.keyDown(screen.getByRole('menuitem', { name: fr.logout }), { key: 'Escape' });
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(document.activeElement).toBe(menuButton);
+    fireEvent.click(menuButton);
     fireEvent.click(screen.getByRole('menuitem', { name: fr.logout }));
     expect(await screen.findByRole('button', { name: fr.signIn })).toBeTruthy();
     const logout = calls.find((call) => call.args.operation === 'auth.logout');

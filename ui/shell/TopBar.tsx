@@ -22,6 +22,7 @@ export function TopBar(props: TopBarProps) {
   const { t } = useTranslation();
   const { user, can, menuOpen, onMenuOpenChange } = props;
   const menu = useRef<HTMLDivElement>(null);
+  const menuButton = useRef<HTMLButtonElement>(null);
   const menuId = useId();
   const entries: PageId[] = [
     ...(can('settings.manage') ? (['settings'] as PageId[]) : []),
@@ -47,6 +48,8 @@ export function TopBar(props: TopBarProps) {
             if (event.key === 'Escape' && menuOpen) {
               event.stopPropagation();
               onMenuOpenChange(false);
+              // The focused entry disappears with the menu; keep the keyboard user on its button.
+              menuButton.current?.focus();
             }
           }}
           onBlur={(event) => {
@@ -54,6 +57,7 @@ export function TopBar(props: TopBarProps) {
           }}
         >
           <button
+            ref={menuButton}
             type="button"
             className="btn btn-ghost account-button"
             aria-haspopup="menu"
