@@ -1,4 +1,6 @@
 import type { ReactNode } from 'react';
+import { CatalogueScreen } from '../screens/catalog/CatalogueScreen';
+import { catalogueEntities } from '../screens/catalog/entities';
 import type { PageId } from './navigation';
 
 export interface ScreenProps {
@@ -17,7 +19,9 @@ export type ScreenRenderer = (props: ScreenProps) => ReactNode;
  * The screen of each page. A page without an entry shows a placeholder with its
  * title until its screen is added here.
  */
-export const screens: Partial<Record<PageId, ScreenRenderer>> = {};
+export const screens: Partial<Record<PageId, ScreenRenderer>> = {
+  ...Object.fromEntries(catalogueEntities.map((entity) => [entity, CatalogueScreen])),
+};
 
 /** The key that makes a screen start afresh when it changes. */
 export function screenKey(page: PageId, remount: number, params: Record<string, unknown>): string {

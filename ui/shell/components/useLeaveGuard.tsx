@@ -5,12 +5,28 @@ import { ConfirmDialog } from './ConfirmDialog';
 
 const FORM_FIELD = 'input, select, textarea';
 
+/** The question asked before unsaved changes are thrown away. */
+export function DiscardChangesDialog({ open, onConfirm, onCancel }: { open: boolean; onConfirm(): void; onCancel(): void }) {
+  const { t } = useTranslation();
+  return (
+    <ConfirmDialog
+      open={open}
+      variant="warning"
+      title={t('workflow.discard.title')}
+      message={t('workflow.discard.message')}
+      cancelText={t('workflow.continue')}
+      confirmText={t('workflow.discard')}
+      onConfirm={onConfirm}
+      onCancel={onCancel}
+    />
+  );
+}
+
 /**
  * Guards navigation away from a form: dropped while busy, asked about while there
  * are unsaved changes. Render the returned dialog in the screen.
  */
 export function useLeaveGuard(unsaved: boolean, busy: boolean): ReactNode {
-  const { t } = useTranslation();
   const { setNavigationGuard } = useSession();
   const state = useRef({ unsaved, busy });
   state.current = { unsaved, busy };
@@ -37,13 +53,8 @@ export function useLeaveGuard(unsaved: boolean, busy: boolean): ReactNode {
   }, [setNavigationGuard]);
 
   return (
-    <ConfirmDialog
+    <DiscardChangesDialog
       open={held !== null}
-      variant="warning"
-      title={t('workflow.discard.title')}
-      message={t('workflow.discard.message')}
-      cancelText={t('workflow.continue')}
-      confirmText={t('workflow.discard')}
       onConfirm={() => {
         const proceed = held;
         setHeld(null);

@@ -1,0 +1,97 @@
+// The header, empty state and pager of a catalogue list page.
+import { ChevronLeft, ChevronRight, Plus } from 'lucide-react';
+import { forwardRef } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Button } from '../../shell/components/Button';
+import type { CatalogueEntity } from './entities';
+
+export const ListHeader = forwardRef<HTMLElement, { entity: CatalogueEntity; onCreate?: () => void }>(function ListHeader(
+  { entity, onCreate },
+  ref,
+) {
+  const { t } = useTranslation();
+  return (
+    <header ref={ref} className="page-header catalogue-header">
+      <div>
+        <h1 className="page-title">{t(entity)}</h1>
+        <p className="page-description">{t(`crud.${entity}.subtitle`)}</p>
+      </div>
+      {onCreate && <CreateButton entity={entity} onCreate={onCreate} />}
+    </header>
+  );
+});
+
+function CreateButton({ entity, onCreate }: { entity: CatalogueEntity; onCreate(): void }) {
+  const { t } = useTranslation();
+  return (
+    <Button icon={<Plus aria-hidden="true" size={16} />} onClick={onCreate}>
+      {t(`crud.${entity}.create`)}
+    </Button>
+  );
+}
+
+export interface EmptyListProps {
+  entity: CatalogueEntity;
+  filtered: boolean;
+  /** The user may change the list (or import into it). */
+  canChange: boolean;
+  onReset(): void;
+  onCreate?: () => void;
+}
+
+export function EmptyList({ entity, filtered, canChange, onReset, onCreate }: EmptyListProps) {
+  const { t } = useTranslation();
+  if (filtered)
+    return (
+      <div className="empty-state">
+        <strong>{t('crud.noMatches')}</strong>
+        <p>{t('crud.noMatchesHint')}</p>
+        <Button variant="outline" onClick={onReset}>
+          {t('crud.reset')}
+        </Button>
+      </div>
+    );
+  return (
+    <div className="empty-state">
+      <strong>{t(`crud.${entity}.empty`)}</strong>
+      <p>{t(canChange ? `crud.${entity}.emptyHint` : 'crud.readOnlyHint')}</p>
+      {onCreate && <CreateButton entity={entity} onCreate={onCreate} />}
+    </div>
+  );
+}
+
+export interface ProductPagerProps {
+  offset: number;
+  pageSize: number;
+  shownRows: number;
+  loading: boolean;
+  onOffsetChange(offset: number): void;
+}
+
+/** The products are paged by the server, so the last page is known only once it comes back short. */
+export function ProductPager({ offset, pageSize, shownRows, loading, onOffsetChange }: ProductPagerProps) {
+  const { t } = useTranslation();
+  return (
+    <nav className="pagination" aria-label={t('polish.pagination')}>
+      <Button
+        variant="outline"
+        disabled={loading || offset === 0}
+        icon={<ChevronLeft aria-hidden="true" className="mirror-rtl" size={16} />}
+        onClick={() => onOffsetChange(Math.max(0, offset - pageSize))}
+      >
+        {t('previous')}
+      </Button>
+      <span className="pagination-counter" dir="ltr">
+        {offset / pageSize + 1}
+      </span>
+      <Button
+        variant="outline"
+        disabled={loading || shownRows < pageSize}
+        icon={<ChevronRight aria-hidden="true" className="mirror-rtl" size={16} />}
+        onClick={() => onOffsetChange(offset + pageSize)}
+      >
+        {t('next')}
+      </Button>
+    </nav>
+  );
+}

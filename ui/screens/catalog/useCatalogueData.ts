@@ -1,0 +1,98 @@
+// Loads the rows of the screen's entity and the reference lists its form needs.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { rejectionCode } from '../../shell/session';
+import { useSession } from '../../shell/SessionContext';
+import { referencedEntities, viewPermission, type CatalogueEntity, type CatalogueRow } from './entities';
+
+export const PRODUCT_PAGE_SIZE = 100;
+const SEARCH_DELAY_MS = 250;
+
+/** The server-side filters of the products page. */
+export interface ProductQuery {
+  search: string;
+  /** "" for all, "1" active, "0" archived. */
+  active: string;
+  category_id: string;
+  unit_id: string;
+  offset: number;
+}
+
+export type References = Partial<Record<CatalogueEntity, CatalogueRow[]>>;
+
+export interface CatalogueData {
+  rows: CatalogueRow[];
+  loading: boolean;
+  /** The failure code of the last load, or null. */
+  failure: string | null;
+  references: References;
+  reload(): void;
+}
+
+export function useCatalogueData(entity: CatalogueEntity, productQuery: ProductQuery): CatalogueData {
+  const { call, can, fail } = useSession();
+  const [rows, setRows] = useState<CatalogueRow[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [failure, setFailure] = useState<string | null>(null);
+  const [references, setReferences] = useState<References>({});
+  // Only the newest request may change the rows; older answers are dropped.
+  const generation = useRef(0);
+  const query = useRef(productQuery);
+  query.current = productQuery;
+
+  const load = useCallback(async () => {
+    const mine = ++generation.current;
+    setLoading(true);
+    try {
+      const reply =
+        entity === 'products'
+          ? await call<CatalogueRow[]>('products.search', { ...query.current, limit: PRODUCT_PAGE_SIZE })
+          : await call<CatalogueRow[]>('catalog.list', { entity });
+      if (mine !== generation.current) return;
+      setRows(Array.isArray(reply) ? reply : []);
+      setFailure(null);
+    } catch (reason) {
+      if (mine !== generation.current) return;
+      setFailure(rejectionCode(reason));
+      fail(reason);
+    } finally {
+      if (mine === generation.current) setLoading(false);
+    }
+  }, [call, entity, fail]);
+
+  const loadReferences = useCallback(async () => {
+    const lists = await Promise.all(
+      referencedEntities(entity).map(async (referenced): Promise<[CatalogueEntity, CatalogueRow[]]> => {
+        if (!can(viewPermission(referenced))) return [referenced, []];
+        try {
+          return [referenced, await call<CatalogueRow[]>('catalog.list', { entity: referenced })];
+        } catch (reason) {
+          fail(reason);
+          return [referenced, []];
+        }
+      }),
+    );
+    setReferences(Object.fromEntries(lists));
+  }, [call, can, entity, fail]);
+
+  useEffect(() => {
+    void loadReferences();
+  }, [loadReferences]);
+
+  // Only the products are searched on the server; the other lists load once.
+  const serverQuery = entity === 'products' ? JSON.stringify(productQuery) : '';
+  useEffect(() => {
+    if (entity !== 'products') {
+      void load();
+      return;
+    }
+    // Products are searched on the server: wait for the user to stop typing.
+    generation.current++;
+    setLoading(true);
+    const timer = setTimeout(() => void load(), SEARCH_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [entity, load, serverQuery]);
+
+  const reload = useCallback(() => void load(), [load]);
+
+  return { rows, loading, failure, references, reload };
+}
