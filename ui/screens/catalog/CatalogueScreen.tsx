@@ -190,7 +190,7 @@ export function CatalogueScreen({ page }: ScreenProps) {
             }
             renderCell={(row, column) => (column in referenceColumns ? referenceName(row, column, references) : undefined)}
           />
-          {products && (
+          {products && failure === null && (
             <ProductPager
               offset={filters.offset}
               pageSize={PRODUCT_PAGE_SIZE}
