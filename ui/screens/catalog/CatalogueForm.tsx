@@ -1,4 +1,4 @@
-import { Fragment, type ReactNode } from 'react';
+import { Fragment, useEffect, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { BackButton, Button } from '../../shell/components/Button';
 import { entityFormFields, formBackKeys, type CatalogueEntity } from './entities';
@@ -29,6 +29,11 @@ export function CatalogueForm({ entity, record, references, busy, onChange, onSu
   const { t } = useTranslation();
   const modeKey = record.isNew ? 'new' : 'workflow.edit';
   const backKey = formBackKeys[entity];
+  const form = useRef<HTMLFormElement>(null);
+  // The form may open far above the row that opened it: bring the user to its first field.
+  useEffect(() => {
+    form.current?.querySelector<HTMLElement>('input, select')?.focus();
+  }, []);
 
   const field = (name: string): ReactNode => {
     if (name === 'permissions')
@@ -60,6 +65,7 @@ export function CatalogueForm({ entity, record, references, busy, onChange, onSu
         <h2 id="catalogue-form-title">{`${t(entity)} · ${t(modeKey)}`}</h2>
       </div>
       <form
+        ref={form}
         className="catalogue-form"
         onSubmit={(event) => {
           event.preventDefault();

@@ -98,6 +98,7 @@ describe('CatalogueScreen: categories', () => {
   it('edits a copy of the row and sends it whole', async () => {
     const calls = show('categories', answers({ 'catalog.save': () => ({ id: 'c1' }) }));
     await chooseRowAction('Boissons', fr.edit);
+    expect(document.activeElement).toBe(field('name'));
     expect(field('notes').value).toBe('froid');
     type('notes', 'frais');
     submit();

@@ -55,6 +55,8 @@ export function CatalogueScreen({ page }: ScreenProps) {
   const { rows, loading, failure, references, reload } = useCatalogueData(entity, productQuery);
   const [record, setRecord] = useState<OpenRecord | null>(null);
   const [snapshot, setSnapshot] = useState('');
+  // A fresh form for each opening, so it starts at its first field again.
+  const [formKey, setFormKey] = useState(0);
   const [pending, setPending] = useState<Pending>(null);
   const [askDiscard, setAskDiscard] = useState(false);
   const [busy, setBusy] = useState(false);
@@ -70,6 +72,7 @@ export function CatalogueScreen({ page }: ScreenProps) {
     const opened = openRecord(entity, row);
     setRecord(opened);
     setSnapshot(JSON.stringify(opened));
+    setFormKey((key) => key + 1);
   };
   const create = canManage ? () => open(null) : undefined;
 
@@ -142,6 +145,7 @@ export function CatalogueScreen({ page }: ScreenProps) {
 
   const form = record && (
     <CatalogueForm
+      key={formKey}
       entity={entity}
       record={record}
       references={references}
