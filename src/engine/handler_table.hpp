@@ -22,5 +22,6 @@ struct HandlerEntry {
 std::span<const HandlerEntry> catalog_handlers();    // catalog.list, catalog.save, catalog.delete, products.delete
 std::span<const HandlerEntry> stock_handlers();      // stock.post
 std::span<const HandlerEntry> inventory_handlers();  // inventory.create, .count, .validate, .list, .lines
+std::span<const HandlerEntry> settings_handlers();   // settings.*, audit.list, reports.stock/.csv/.export, stock.snapshot/.movements
 
 }  // namespace depot

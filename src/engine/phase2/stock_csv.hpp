@@ -1,0 +1,19 @@
+#pragma once
+// The stock CSV: one line per active product and active warehouse, for a
+// spreadsheet in a French locale (";" separated, CR LF, every cell quoted).
+#include <string>
+#include <vector>
+
+#include "database/sqlite.hpp"
+#include "lib/result.hpp"
+
+namespace depot {
+
+// {"csv": text}, or the mapped database failure.
+EngineResult build_stock_csv(database::Connection& connection);
+
+// Each cell guarded against formula injection on its very first character
+// (= + - @ tab CR get a leading apostrophe), quotes doubled, then quoted.
+std::vector<std::string> quote_csv_cells(const std::vector<std::string>& cells);
+
+}  // namespace depot

@@ -1,0 +1,42 @@
+#include "engine/settings_operations.hpp"
+
+#include "engine/catalog_queries.hpp"
+#include "engine/helpers.hpp"
+#include "engine/stock_listing_query.hpp"
+
+namespace depot {
+
+EngineResult settings_get(AppState& state, const SessionUser&, const Json&) {
+  return query_json(state.connection, "SELECT key,value FROM settings ORDER BY key", {});
+}
+
+// Without a company row nothing changes and the save still succeeds: the row
+// is created with the database, never by this operation.
+EngineResult settings_save(AppState& state, const SessionUser& user, const Json& args) {
+  const std::string company = DEPOT_TRY(required_string(args, "company"));
+  auto transaction = DEPOT_TRY(begin_immediate(state.connection));
+  DEPOT_TRY_VOID(execute_statement(state.connection, "UPDATE settings SET value=?1 WHERE key='company'", {company}));
+  DEPOT_TRY_VOID(write_audit(state.connection, user.id, "SETTINGS_UPDATED", "company"));
+  DEPOT_TRY_VOID(commit(transaction));
+  return Json{{"ok", true}};
+}
+
+// rowid order is insertion order, which created_at (whole seconds) cannot tell apart.
+EngineResult audit_list(AppState& state, const SessionUser&, const Json&) {
+  return query_json(state.connection, "SELECT * FROM audit_logs ORDER BY rowid DESC LIMIT 1000", {});
+}
+
+EngineResult stock_snapshot(AppState& state, const SessionUser&, const Json&) {
+  return query_stock_rows(state.connection);
+}
+
+EngineResult stock_movements(AppState& state, const SessionUser&, const Json&) {
+  return query_json(state.connection,
+                    "SELECT m.*,p.sku,p.name AS product,w.name AS warehouse,d.reference,d.reason,d.date,d.notes,"
+                    "o.name AS operator FROM movements m JOIN products p ON p.id=m.product_id "
+                    "JOIN warehouses w ON w.id=m.warehouse_id JOIN documents d ON d.id=m.document_id "
+                    "JOIN users o ON o.id=d.operator_id ORDER BY m.rowid DESC",
+                    {});
+}
+
+}  // namespace depot
