@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { BackupScreen } from '../screens/backup/BackupScreen';
 import { CatalogueScreen } from '../screens/catalog/CatalogueScreen';
 import { catalogueEntities } from '../screens/catalog/entities';
 import type { PageId } from './navigation';
@@ -21,6 +22,7 @@ export type ScreenRenderer = (props: ScreenProps) => ReactNode;
  */
 export const screens: Partial<Record<PageId, ScreenRenderer>> = {
   ...Object.fromEntries(catalogueEntities.map((entity) => [entity, CatalogueScreen])),
+  backup: ({ signOutLocally }) => <BackupScreen onRestored={signOutLocally} />,
 };
 
 /** The key that makes a screen start afresh when it changes. */

@@ -1,14 +1,14 @@
 #include "engine/phase2/phase2_dispatcher.hpp"
 
+#include "engine/phase2/backup_inspect.hpp"
+
 namespace depot {
 
-// None of these operations is built yet: every name answers as unknown.
+// Only backup.inspect is built so far: every other name answers as unknown.
 EngineResult dispatch_phase2_operation(AppState& state, const SessionUser& user, std::string_view operation,
                                        Json args) {
-  (void)state;
   (void)user;
-  (void)operation;
-  (void)args;
+  if (operation == "backup.inspect") return inspect_backup_handler(state, args);
   return fail("UNKNOWN_OPERATION");
 }
 

@@ -1,0 +1,43 @@
+#include <system_error>
+
+#include "database/backup.hpp"
+#include "database/backup_copy.hpp"
+#include "database/backup_files.hpp"
+#include "engine/helpers.hpp"
+
+namespace depot::database {
+
+namespace {
+
+// Where the backup may be written: the canonical parent folder, outside the
+// data folder, joined with the file name, with nothing there yet.
+Result<std::filesystem::path> new_backup_target(const AppState& state, const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.parent_path();
+  if (parent.empty()) return fail("INVALID_PATH");
+  const std::filesystem::path folder = DEPOT_TRY(resolve_outside(parent, state.data_dir));
+  const std::filesystem::path target = folder / path.filename();
+  std::error_code ec;
+  if (std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found)
+    return fail("INVALID_PATH");
+  return target;
+}
+
+}  // namespace
+
+EngineResult create_backup(AppState& state, std::string_view actor_id, const std::filesystem::path& path) {
+  const std::filesystem::path target = DEPOT_TRY(new_backup_target(state, path));
+  DEPOT_TRY_VOID(create_new_file(target));
+  auto written = [&]() -> Result<void> {
+    Connection copy = DEPOT_TRY(write_database_copy(state.connection, target));
+    // Recorded on the live database only: the copy was taken before it.
+    return write_audit(state.connection, actor_id, "BACKUP_CREATED", "");
+  }();
+  if (!written) {
+    std::error_code ignored;
+    std::filesystem::remove(target, ignored);
+    return std::unexpected(written.error());
+  }
+  return Json{{"ok", true}};
+}
+
+}  // namespace depot::database
