@@ -97,8 +97,8 @@ TEST_F(BackupRestore, VersionOneBackupRestoresAsVersionTwo) {
   EXPECT_EQ(live_number("SELECT count(*) FROM users"), 1);
   EXPECT_TRUE(call("auth.login", {{"username", "ancien"}, {"password", "motdepasse-ancien"}}, std::nullopt));
   // The candidate itself is only read.
-  EXPECT_EQ(number(*std::make_unique<Connection>(open_raw(backup)), "SELECT schema_version FROM product_identity"),
-            1);
+  auto candidate = open_raw(backup);
+  EXPECT_EQ(number(candidate, "SELECT schema_version FROM product_identity"), 1);
 }
 
 TEST_F(BackupRestore, RefusalsLeaveTheLiveDatabaseAndSessionsAsTheyWere) {
@@ -110,7 +110,10 @@ TEST_F(BackupRestore, RefusalsLeaveTheLiveDatabaseAndSessionsAsTheyWere) {
 
   const auto archived = outside / "archived.db";
   std::filesystem::copy_file(good, archived);
-  exec_or_die(*std::make_unique<Connection>(open_raw(archived)), "UPDATE users SET active=0");
+  {
+    auto connection = open_raw(archived);
+    exec_or_die(connection, "UPDATE users SET active=0");
+  }
   ASSERT_TRUE(state->connection.exec("INSERT INTO units(id,code,name) VALUES('kept','T-KEPT','Gardée')"));
   const auto audit = live_number("SELECT count(*) FROM audit_logs");
 
