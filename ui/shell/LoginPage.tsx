@@ -1,8 +1,9 @@
 import { CheckCircle2, Eye, EyeOff, MapPin, ShieldCheck, Warehouse } from 'lucide-react';
-import type { FormEvent } from 'react';
+import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from './components/Button';
 import { FormField } from './components/FormField';
+import { PasswordRecoveryDialog } from './PasswordRecoveryDialog';
 import { LanguageSwitch, ThemeSwitch } from './Switches';
 
 export interface AppInfo {
@@ -73,6 +74,7 @@ export function LoginPage(props: LoginPageProps) {
   const { t } = useTranslation();
   const { info, infoFailed, onRetryInfo, form, onFormChange, showPassword, onShowPasswordChange, passwordError, submitting, onSubmit } = props;
   const firstRun = info !== null && !info.initialized;
+  const [recoveryOpen, setRecoveryOpen] = useState(false);
   const set = (field: keyof LoginForm) => (event: { target: { value: string } }) =>
     onFormChange({ ...form, [field]: event.target.value });
   const submit = (event: FormEvent) => {
@@ -131,6 +133,11 @@ export function LoginPage(props: LoginPageProps) {
               >
                 {t(showPassword ? 'rework.hidePassword' : 'rework.showPassword')}
               </Button>
+              {!firstRun && (
+                <Button variant="ghost" onClick={() => setRecoveryOpen(true)}>
+                  {t('rework.forgot')}
+                </Button>
+              )}
             </div>
             <Button submit busy={submitting} className="login-submit">
               {t(firstRun ? 'setup' : 'signIn')}
@@ -138,6 +145,7 @@ export function LoginPage(props: LoginPageProps) {
           </form>
         )}
       </main>
+      {recoveryOpen && <PasswordRecoveryDialog initialUsername={form.username} onClose={() => setRecoveryOpen(false)} />}
     </div>
   );
 }

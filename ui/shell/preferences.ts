@@ -1,12 +1,12 @@
-// Interface preferences kept in the web view's local storage. Only these two
-// values are stored; the session token never is.
+// Interface preferences kept in the web view's local storage under keys that
+// begin "depotone."; the session token never is.
 
 export const LANGUAGE_KEY = 'depotone.language';
 export const THEME_KEY = 'depotone.theme';
 /** Fired by the preferences screen after it changes a stored preference. */
 export const PREFERENCES_EVENT = 'depotone.preferences';
 
-function readStorage(key: string): string | null {
+export function readStorage(key: string): string | null {
   try {
     return window.localStorage.getItem(key);
   } catch {
@@ -14,7 +14,7 @@ function readStorage(key: string): string | null {
   }
 }
 
-function writeStorage(key: string, value: string): void {
+export function writeStorage(key: string, value: string): void {
   try {
     window.localStorage.setItem(key, value);
   } catch {

@@ -1,7 +1,9 @@
 import type { ReactNode } from 'react';
+import { AuditScreen } from '../screens/audit/AuditScreen';
 import { BackupScreen } from '../screens/backup/BackupScreen';
 import { CatalogueScreen } from '../screens/catalog/CatalogueScreen';
 import { catalogueEntities } from '../screens/catalog/entities';
+import { SettingsScreen } from '../screens/preferences/SettingsScreen';
 import type { PageId } from './navigation';
 
 export interface ScreenProps {
@@ -23,6 +25,8 @@ export type ScreenRenderer = (props: ScreenProps) => ReactNode;
 export const screens: Partial<Record<PageId, ScreenRenderer>> = {
   ...Object.fromEntries(catalogueEntities.map((entity) => [entity, CatalogueScreen])),
   backup: ({ signOutLocally }) => <BackupScreen onRestored={signOutLocally} />,
+  settings: SettingsScreen,
+  audit: AuditScreen,
 };
 
 /** The key that makes a screen start afresh when it changes. */

@@ -1,36 +1,14 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { useMemo, type ReactNode } from 'react';
-import { useTranslation } from 'react-i18next';
 import { describe, expect, it } from 'vitest';
 import { fr } from '../../i18n';
-import { useNotifications } from '../../shell/notifications';
-import { callOperation } from '../../shell/session';
-import { SessionContext, useFail, type SessionContextValue } from '../../shell/SessionContext';
 import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
+import { TestSession as Session } from '../../shell/testSession';
 import { CatalogueScreen } from './CatalogueScreen';
 import type { CatalogueEntity, CatalogueRow } from './entities';
 
 type Answers = Record<string, (args: Record<string, unknown>) => unknown>;
 
 const ALL = ['products.view', 'products.manage', 'categories.view', 'categories.manage', 'units.view', 'users.manage', 'roles.manage'];
-
-function Session({ permissions, children }: { permissions: string[]; children: ReactNode }) {
-  const { t } = useTranslation();
-  const { success } = useNotifications();
-  const fail = useFail(() => {});
-  const value = useMemo<SessionContextValue>(
-    () => ({
-      user: { id: 'u1', name: 'Amina', username: 'amina', role_id: 'admin', permissions },
-      can: (permission) => permissions.includes(permission),
-      call: callOperation,
-      setNavigationGuard: () => {},
-      fail,
-      done: (key = 'saved') => success(t(key)),
-    }),
-    [permissions, fail, success, t],
-  );
-  return <SessionContext.Provider value={value}>{children}</SessionContext.Provider>;
-}
 
 function show(entity: CatalogueEntity, answers: Answers, permissions = ALL): RecordedCall[] {
   const calls = fakeBridge(answers);
