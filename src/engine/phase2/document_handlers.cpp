@@ -1,0 +1,14 @@
+#include <vector>
+
+#include "engine/phase2/phase2_handler_table.hpp"
+
+namespace depot {
+
+// commercial.documents, commercial.document, commercial.reverse: one line each, {"name", handler}.
+std::span<const HandlerEntry> document_handlers() {
+  static const std::vector<HandlerEntry> handlers{
+  };
+  return handlers;
+}
+
+}  // namespace depot

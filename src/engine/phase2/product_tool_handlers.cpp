@@ -1,0 +1,14 @@
+#include <vector>
+
+#include "engine/phase2/phase2_handler_table.hpp"
+
+namespace depot {
+
+// products.search, products.lookup, products.bulk, products.detail, warehouses.detail: one line each, {"name", handler}.
+std::span<const HandlerEntry> product_tool_handlers() {
+  static const std::vector<HandlerEntry> handlers{
+  };
+  return handlers;
+}
+
+}  // namespace depot
