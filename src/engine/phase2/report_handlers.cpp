@@ -1,12 +1,22 @@
 #include <vector>
 
 #include "engine/phase2/phase2_handler_table.hpp"
+#include "engine/phase2/stock_report.hpp"
 
 namespace depot {
+
+namespace {
+
+EngineResult commercial_stock(AppState& state, const SessionUser&, const Json& args) {
+  return stock_report(state.connection, args, false);
+}
+
+}  // namespace
 
 // commercial.stock and the other reports: one line each, {"name", handler}.
 std::span<const HandlerEntry> report_handlers() {
   static const std::vector<HandlerEntry> handlers{
+      {"commercial.stock", commercial_stock},
   };
   return handlers;
 }
