@@ -82,7 +82,9 @@ describe('AppShell', () => {
     fireEvent.change(password, { target: { value: 'أبجده' } });
     fireEvent.click(screen.getByRole('button', { name: fr.setup }));
     expect(await screen.findByRole('heading', { name: 'Tableau de bord' })).toBeTruthy();
-    expect(calls.map((call) => call.args.operation)).toEqual(['app.info', 'auth.setup', 'app.info', 'auth.login', 'app.info']);
+    // The dashboard's own load is not part of the sign-in sequence.
+    const signIn = calls.map((call) => call.args.operation).filter((operation) => operation !== 'dashboard');
+    expect(signIn).toEqual(['app.info', 'auth.setup', 'app.info', 'auth.login', 'app.info']);
     expect(calls[1].args.args).toEqual({ username: 'admin', name: 'Amina', password: 'أبجده' });
   });
 

@@ -4,6 +4,8 @@ import { BackupScreen } from '../screens/backup/BackupScreen';
 import { CatalogueScreen } from '../screens/catalog/CatalogueScreen';
 import { catalogueEntities } from '../screens/catalog/entities';
 import { SettingsScreen } from '../screens/preferences/SettingsScreen';
+import { CompanyScreen } from '../screens/company/CompanyScreen';
+import { DashboardScreen } from '../screens/dashboard/DashboardScreen';
 import type { PageId } from './navigation';
 
 export interface ScreenProps {
@@ -27,6 +29,8 @@ export const screens: Partial<Record<PageId, ScreenRenderer>> = {
   backup: ({ signOutLocally }) => <BackupScreen onRestored={signOutLocally} />,
   settings: SettingsScreen,
   audit: AuditScreen,
+  dashboard: ({ navigate }) => <DashboardScreen navigate={navigate} />,
+  company: () => <CompanyScreen />,
 };
 
 /** The key that makes a screen start afresh when it changes. */

@@ -1,0 +1,32 @@
+import { useTranslation } from 'react-i18next';
+import { useSession } from '../../shell/SessionContext';
+import { Metric } from '../../shell/components/States';
+import type { DashboardSummary, Navigate } from './summary';
+import { dashboardTiles } from './tiles';
+
+export function DashboardTiles({ summary, navigate }: { summary: DashboardSummary; navigate?: Navigate }) {
+  const { t, i18n } = useTranslation();
+  const { can } = useSession();
+  return (
+    <div className="dashboard-tiles">
+      {dashboardTiles.map((tile) => {
+        const label = tile.tooltipKey ? (
+          <span title={t(tile.tooltipKey)}>{`${t(tile.labelKey)} ⓘ`}</span>
+        ) : (
+          t(tile.labelKey)
+        );
+        return (
+          <button
+            key={tile.labelKey}
+            type="button"
+            className={`dashboard-tile tile-${tile.tone?.(summary) ?? 'plain'}`}
+            disabled={tile.permission !== undefined && !can(tile.permission)}
+            onClick={() => navigate?.(tile.target, tile.params)}
+          >
+            <Metric label={label} value={tile.value(summary, i18n.language)} />
+          </button>
+        );
+      })}
+    </div>
+  );
+}
