@@ -8,7 +8,7 @@
 #include "engine/document_reference.hpp"
 #include "engine/helpers.hpp"
 #include "engine/phase2/documents.hpp"
-#include "engine/phase2/list_filters.hpp"
+#include "engine/phase2/confirmation.hpp"
 #include "engine/stock_movement.hpp"
 #include "engine/storage_error.hpp"
 

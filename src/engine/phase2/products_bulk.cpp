@@ -4,7 +4,7 @@
 #include "engine/catalog_guards.hpp"
 #include "engine/catalog_queries.hpp"
 #include "engine/helpers.hpp"
-#include "engine/phase2/list_filters.hpp"
+#include "engine/phase2/confirmation.hpp"
 #include "engine/phase2/products.hpp"
 #include "engine/storage_error.hpp"
 
