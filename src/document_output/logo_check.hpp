@@ -1,7 +1,8 @@
 #pragma once
-// The company logo is a small PNG or JPEG stored as a data URL. This check
-// runs before a logo is saved and again before a stored one is printed, so no
-// logo reaches a page unchecked. It reads the image header only.
+// The company logo is one settings text: a data URL of a small PNG or JPEG.
+// The same check guards saving it and placing a stored one on a page, so a
+// logo written into the database by other means never reaches a page
+// unchecked.
 #include <string_view>
 
 #include "lib/result.hpp"
@@ -9,9 +10,9 @@
 namespace depot {
 
 // Accepts the empty text (no logo) or a "data:image/png;base64," /
-// "data:image/jpeg;base64," URL of at most 350000 bytes whose canonical
-// Base64 holds at most 256 KiB of image of 1..2048 × 1..2048 pixels;
-// INVALID_INPUT otherwise.
+// "data:image/jpeg;base64," URL whose canonical Base64 holds at most 256 KiB
+// and whose header gives 1..2048 pixels each way. Only the header is read,
+// never the pixels. Every refusal is INVALID_INPUT.
 Result<void> validate_logo_data_url(std::string_view text);
 
 }  // namespace depot

@@ -1,0 +1,37 @@
+#pragma once
+// Text helpers of the printable page: escaping, the display text of a cell,
+// and the small Unicode tests that decide alignment, direction isolation and
+// column widths.
+#include <string>
+#include <string_view>
+
+#include "lib/result.hpp"
+
+namespace depot {
+
+// Longest display text of one cell, in UTF-8 bytes.
+inline constexpr std::size_t kMaxCellBytes = 2000;
+
+// "&", "<", ">", the double quote and the apostrophe as entities.
+std::string html_escape(std::string_view text);
+
+// The display text of a cell before escaping: null -> "", a number -> its
+// JSON text, a text -> itself. INVALID_INPUT for a boolean, an array, an
+// object, or a display text over 2000 bytes.
+Result<std::string> cell_display_text(const Json& cell);
+
+// cell_display_text, escaped for the page.
+Result<std::string> cell_text(const Json& cell);
+
+// Not empty, and every character ASCII, a Unicode number (Nd, Nl, No), or
+// one of U+00A0, U+066B, U+066C, U+202F: text that must keep its left to
+// right order inside an Arabic page (amounts, dates, references, codes).
+bool is_ltr_text(std::string_view text);
+
+// The first character is "+", "-" or a Unicode number.
+bool starts_numeric(std::string_view text);
+
+// 2.5 for the wide columns (product names, notes, addresses), else 1.0.
+double column_weight(const Json& header);
+
+}  // namespace depot

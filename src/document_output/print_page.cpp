@@ -1,0 +1,216 @@
+#include "document_output/print_page.hpp"
+
+#include <charconv>
+#include <string_view>
+
+#include "document_output/logo_check.hpp"
+#include "document_output/page_style.hpp"
+#include "document_output/page_text.hpp"
+#include "engine/helpers.hpp"
+
+namespace depot {
+
+namespace {
+
+struct PageLanguage {
+  std::string_view lang;
+  std::string_view dir;
+  std::string_view ice_label;
+  std::string_view phone_label;
+  std::string_view email_label;
+  std::string_view footer_opening;
+};
+
+constexpr PageLanguage kFrench{"fr", "ltr", "ICE : ", "Téléphone : ", "E-mail : ",
+                               "Généré avec Korvel Depot One · 1.0.0 · "};
+constexpr PageLanguage kArabic{"ar", "rtl", "التعريف الموحد للمقاولة : ", "الهاتف : ", "البريد الإلكتروني : ",
+                               "تم الإنشاء بواسطة Korvel Depot One · 1.0.0 · "};
+
+// A key that is absent, or arguments that are not an object, read as null.
+const Json& arg(const Json& args, std::string_view key) {
+  static const Json kNull;
+  if (!args.is_object()) return kNull;
+  const auto it = args.find(key);
+  return it == args.end() ? kNull : *it;
+}
+
+// Only the boolean false hides a part of the letterhead.
+bool hidden(const Json& args, std::string_view key) {
+  const Json& flag = arg(args, key);
+  return flag.is_boolean() && !flag.get<bool>();
+}
+
+const Json* find_company_row(const Json& company, std::string_view key) {
+  if (!company.is_array()) return nullptr;
+  for (const Json& row : company) {
+    if (!row.is_object()) continue;
+    const auto found = row.find("key");
+    if (found != row.end() && found->is_string() && found->get_ref<const std::string&>() == key) return &row;
+  }
+  return nullptr;
+}
+
+// The text value of the first row with the key; none when that row's value
+// is not a text (a later row with the same key never counts).
+std::optional<std::string> company_text(const Json& company, std::string_view key) {
+  const Json* row = find_company_row(company, key);
+  if (row == nullptr) return std::nullopt;
+  const auto value = row->find("value");
+  if (value == row->end() || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+std::string_view orientation_word(const Json& args, std::size_t header_count) {
+  const Json& orientation = arg(args, "orientation");
+  if (orientation == "landscape") return "landscape";
+  if (orientation == "portrait") return "portrait";
+  return header_count >= 9 ? "landscape" : "portrait";
+}
+
+Result<void> write_letterhead(std::string& page, const Json& args, const Json& company,
+                              const PageLanguage& language) {
+  page += "<header>";
+  if (const auto logo = logo_if_shown(company_text(company, "logo"), args)) {
+    // A stored logo is checked again: it may not have come through the
+    // company profile.
+    if (!validate_logo_data_url(*logo)) return fail("INVALID_INPUT");
+    page += "<img alt=\"Logo\" src=\"" + html_escape(*logo) +
+            "\" style=\"max-width:120px;max-height:70px;object-fit:contain;margin-bottom:8px\">";
+  }
+  const bool show_ice = !hidden(args, "show_ice");
+  const bool show_contacts = !hidden(args, "show_contacts");
+  struct Line {
+    std::string_view key;
+    bool shown;
+    std::string_view label;  // empty: no label and no direction isolation
+    std::string_view open;
+    std::string_view close;
+  };
+  const Line lines[] = {
+      {"company", true, "", "<h2>", "</h2>"},
+      {"trade_name", true, "", "<p>", "</p>"},
+      {"ice", show_ice, language.ice_label, "<p>", "</p>"},
+      {"address", show_contacts, "", "<p>", "</p>"},
+      {"city", show_contacts, "", "<p>", "</p>"},
+      {"phone", show_contacts, language.phone_label, "<p>", "</p>"},
+      {"email", show_contacts, language.email_label, "<p>", "</p>"},
+  };
+  for (const Line& line : lines) {
+    if (!line.shown) continue;
+    const auto value = company_text(company, line.key);
+    if (!value || value->empty()) continue;
+    page += line.open;
+    if (line.label.empty()) {
+      page += html_escape(*value);
+    } else {
+      page += line.label;
+      page += "<bdi dir=\"ltr\">" + html_escape(*value) + "</bdi>";
+    }
+    page += line.close;
+  }
+  page += "</header>";
+  return {};
+}
+
+void write_column_widths(std::string& page, const Json& headers) {
+  double sum = 0;
+  for (const Json& header : headers) sum += column_weight(header);
+  for (const Json& header : headers) {
+    // to_chars, not printf: the window's locale may use a decimal comma.
+    char width[32];
+    const auto written = std::to_chars(width, width + sizeof width, column_weight(header) * 100 / sum,
+                                       std::chars_format::fixed, 2);
+    page += "<col style=\"width:";
+    page.append(width, written.ptr);
+    page += "%\">";
+  }
+}
+
+Result<void> write_row(std::string& page, const Json& row, std::size_t column_count) {
+  if (!row.is_array() || row.size() != column_count) return fail("INVALID_INPUT");
+  page += "<tr>";
+  for (const Json& cell : row) {
+    const std::string text = DEPOT_TRY(cell_display_text(cell));
+    // Numbers, and texts that start like one, align to the end of the line;
+    // number-like texts keep their left-to-right order in an Arabic page.
+    const bool numeric = cell.is_number() || (cell.is_string() && starts_numeric(text));
+    const bool isolate = cell.is_number() || (cell.is_string() && is_ltr_text(text));
+    page += numeric ? "<td class=\"numeric\">" : "<td class=\"text\">";
+    if (isolate) {
+      page += "<bdi dir=\"ltr\">" + html_escape(text) + "</bdi>";
+    } else {
+      page += html_escape(text);
+    }
+    page += "</td>";
+  }
+  page += "</tr>";
+  return {};
+}
+
+Result<void> check_arguments(const Json& args) {
+  const Json& title = arg(args, "title");
+  if (!title.is_string()) return fail("INVALID_INPUT");
+  const auto& title_text = title.get_ref<const std::string&>();
+  if (title_text.size() > kMaxPrintTitleBytes || trim_white_space(title_text).empty()) return fail("INVALID_INPUT");
+  const Json& headers = arg(args, "headers");
+  const Json& rows = arg(args, "rows");
+  const Json& details = arg(args, "details");
+  if (!headers.is_array() || !rows.is_array() || !details.is_array()) return fail("INVALID_INPUT");
+  if (headers.empty() || headers.size() > kMaxPrintHeaders || rows.size() > kMaxPrintRows ||
+      details.size() > kMaxPrintDetails) {
+    return fail("PRINT_LIMIT");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> logo_if_shown(const std::optional<std::string>& logo, const Json& args) {
+  if (!logo || logo->empty() || hidden(args, "show_logo")) return std::nullopt;
+  return logo;
+}
+
+const Json* find_logo_setting(const Json& company) { return find_company_row(company, "logo"); }
+
+const Json* find_document_note(const Json& company) { return find_company_row(company, "document_note"); }
+
+Result<std::string> render_print_document(const Json& args) {
+  DEPOT_TRY_VOID(check_arguments(args));
+  const Json& headers = arg(args, "headers");
+  const Json& company = arg(args, "company");
+  const PageLanguage& language = arg(args, "language") == "ar" ? kArabic : kFrench;
+  const std::string title = html_escape(arg(args, "title").get_ref<const std::string&>());
+
+  std::string page;
+  page += "<!doctype html><html lang=\"";
+  page += language.lang;
+  page += "\" dir=\"";
+  page += language.dir;
+  page += "\"><head><meta charset=\"utf-8\"><meta name=\"referrer\" content=\"no-referrer\"><title>" + title +
+          "</title><style>";
+  page += print_style_sheet(orientation_word(args, headers.size()));
+  page += "</style></head><body>";
+
+  if (company.is_array()) DEPOT_TRY_VOID(write_letterhead(page, args, company, language));
+
+  page += "<h1>" + title + "</h1><div class=\"details\">";
+  for (const Json& detail : arg(args, "details")) page += "<p>" + DEPOT_TRY(cell_text(detail)) + "</p>";
+  page += "</div><table><colgroup>";
+  write_column_widths(page, headers);
+  page += "</colgroup><thead><tr>";
+  for (const Json& header : headers) page += "<th>" + DEPOT_TRY(cell_text(header)) + "</th>";
+  page += "</tr></thead><tbody>";
+  for (const Json& row : arg(args, "rows")) DEPOT_TRY_VOID(write_row(page, row, headers.size()));
+
+  page += "</tbody></table><footer>";
+  page += language.footer_opening;
+  page += title;
+  if (const Json* note = find_document_note(company)) {
+    const auto value = note->find("value");
+    if (value != note->end() && value->is_string()) page += "<p>" + html_escape(value->get<std::string>()) + "</p>";
+  }
+  page += "</footer></body></html>";
+  return page;
+}
+
+}  // namespace depot
