@@ -6,7 +6,9 @@ import { catalogueEntities } from '../screens/catalog/entities';
 import { SettingsScreen } from '../screens/preferences/SettingsScreen';
 import { CompanyScreen } from '../screens/company/CompanyScreen';
 import { DashboardScreen } from '../screens/dashboard/DashboardScreen';
-import type { PageId } from './navigation';
+import { InventoryScreen } from '../screens/inventory/InventoryScreen';
+import { OperationPage } from '../screens/operations/OperationPage';
+import { operationPages, type PageId } from './navigation';
 
 export interface ScreenProps {
   page: PageId;
@@ -31,6 +33,8 @@ export const screens: Partial<Record<PageId, ScreenRenderer>> = {
   audit: AuditScreen,
   dashboard: ({ navigate }) => <DashboardScreen navigate={navigate} />,
   company: () => <CompanyScreen />,
+  ...Object.fromEntries(operationPages.map((kind) => [kind, OperationPage])),
+  inventory: InventoryScreen,
 };
 
 /** The key that makes a screen start afresh when it changes. */

@@ -1,0 +1,134 @@
+import '../operations/operations.css';
+import { Plus } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Button } from '../../shell/components/Button';
+import { DataTable } from '../../shell/components/DataTable';
+import { FilterBar } from '../../shell/components/FilterBar';
+import type { ScreenProps } from '../../shell/screens';
+import { useSession } from '../../shell/SessionContext';
+import type { NamedRow } from '../operations/model';
+import { InventoryCounting } from './InventoryCounting';
+import { InventoryCreateForm, type InventoryFields } from './InventoryCreateForm';
+import type { InventoryRow } from './model';
+
+interface ListFilters {
+  status: string;
+  warehouse_id: string;
+  from: string;
+  to: string;
+}
+
+const NO_FILTERS: ListFilters = { status: '', warehouse_id: '', from: '', to: '' };
+
+function passes(row: InventoryRow, filters: ListFilters): boolean {
+  return (
+    (!filters.status || row.status === filters.status) &&
+    (!filters.warehouse_id || row.warehouse_id === filters.warehouse_id) &&
+    (!filters.from || row.date >= filters.from) &&
+    (!filters.to || row.date <= filters.to)
+  );
+}
+
+export function InventoryScreen({ params }: ScreenProps) {
+  const { t } = useTranslation();
+  const { call, can, fail, done } = useSession();
+  const mayCreate = can('stock.inventory');
+  const [inventories, setInventories] = useState<InventoryRow[]>([]);
+  const [categories, setCategories] = useState<NamedRow[]>([]);
+  const [warehouses, setWarehouses] = useState<NamedRow[]>([]);
+  const [filters, setFilters] = useState<ListFilters>(NO_FILTERS);
+  const [creating, setCreating] = useState(params.create === true && mayCreate);
+  const [open, setOpen] = useState<InventoryRow | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const loadList = useCallback(async () => {
+    const rows = await call<InventoryRow[]>('inventory.list');
+    setInventories(rows);
+    return rows;
+  }, [call]);
+
+  const loadCategories = useCallback(() => {
+    if (can('categories.view')) call<NamedRow[]>('catalog.list', { entity: 'categories' }).then(setCategories, fail);
+  }, [call, can, fail]);
+
+  useEffect(() => {
+    loadList().catch(fail);
+    loadCategories();
+    if (can('warehouses.view')) call<NamedRow[]>('catalog.list', { entity: 'warehouses' }).then(setWarehouses, fail);
+  }, [call, can, fail, loadList, loadCategories]);
+
+  const create = async (fields: InventoryFields) => {
+    setBusy(true);
+    try {
+      const { id } = await call<{ id: string }>('inventory.create', { ...fields });
+      done();
+      setCreating(false);
+      const rows = await loadList();
+      setOpen(rows.find((row) => row.id === id) ?? null);
+    } catch (reason) {
+      fail(reason);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const change = (update: Partial<ListFilters>) => setFilters((previous) => ({ ...previous, ...update }));
+
+  return (
+    <section className="inventory-screen">
+      <p className="form-help">{t('inventoryHint')}</p>
+      <FilterBar>
+        <select name="status" aria-label={t('status')} value={filters.status} onChange={(event) => change({ status: event.target.value })}>
+          <option value="">{t('all')}</option>
+          <option value="draft">{t('draft')}</option>
+          <option value="validated">{t('validated')}</option>
+        </select>
+        <select name="warehouse_id" aria-label={t('warehouse_id')} value={filters.warehouse_id} onChange={(event) => change({ warehouse_id: event.target.value })}>
+          <option value="">{t('all')}</option>
+          {warehouses.map((row) => (
+            <option key={row.id} value={row.id}>
+              {row.name}
+            </option>
+          ))}
+        </select>
+        <input type="date" name="from" aria-label={t('periodFrom')} value={filters.from} onChange={(event) => change({ from: event.target.value })} />
+        <input type="date" name="to" aria-label={t('periodTo')} value={filters.to} onChange={(event) => change({ to: event.target.value })} />
+        <Button variant="outline" onClick={() => setFilters(NO_FILTERS)}>
+          {t('polish.resetFilters')}
+        </Button>
+        {mayCreate && (
+          <Button icon={<Plus aria-hidden="true" size={16} />} onClick={() => setCreating(true)}>
+            {t('newInventory')}
+          </Button>
+        )}
+      </FilterBar>
+      {creating && (
+        <InventoryCreateForm categories={categories} warehouses={warehouses} busy={busy} onCancel={() => setCreating(false)} onSubmit={(fields) => void create(fields)} />
+      )}
+      <DataTable
+        rows={inventories.filter((row) => passes(row, filters))}
+        columns={['reference', 'date', 'warehouse', 'status']}
+        label={t('inventory')}
+        emptyKey="polish.emptyInventory"
+        rowActions={(row) => (
+          <Button variant="ghost" onClick={() => setOpen(row)}>
+            {t('open')}
+          </Button>
+        )}
+      />
+      {open && (
+        <InventoryCounting
+          key={open.id}
+          inventory={open}
+          onClose={() => setOpen(null)}
+          onValidated={() => {
+            setOpen(null);
+            loadList().catch(fail);
+            loadCategories();
+          }}
+        />
+      )}
+    </section>
+  );
+}

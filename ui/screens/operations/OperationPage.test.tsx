@@ -1,0 +1,233 @@
+import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { fr } from '../../i18n';
+import { todayDate } from '../../shell/formats';
+import type { PageId } from '../../shell/navigation';
+import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
+import { argumentsOf, TestSession } from '../testSession';
+import { OperationPage } from './OperationPage';
+
+// Generous limits: the suite often shares a busy machine, and each case walks a whole form.
+configure({ asyncUtilTimeout: 5000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+type Answers = Record<string, (args: Record<string, unknown>) => unknown>;
+
+const ALL = ['stock.view', 'stock.entry', 'stock.exit', 'stock.transfer', 'stock.adjust', 'products.view', 'warehouses.view', 'suppliers.view', 'clients.view'];
+
+const tea = { id: 'p1', sku: 'THE-01', barcode: '6110001', name: 'Thé vert', unit: 'Pièce', purchase_price: 1250, active: 1 };
+const mint = { id: 'p2', sku: 'MEN-02', barcode: null, name: 'Menthe', unit: 'Botte', purchase_price: null, active: 1 };
+const tables: Record<string, unknown[]> = {
+  warehouses: [
+    { id: 'w1', name: 'Central', active: 1 },
+    { id: 'w2', name: 'Annexe', active: 1 },
+    { id: 'w3', name: 'Fermé', active: 0 },
+  ],
+  suppliers: [{ id: 's1', name: 'Atlas Import', active: 1 }],
+  clients: [{ id: 'c1', name: 'Café Nord', active: 1 }],
+};
+
+function answers(extra: Answers = {}): Answers {
+  return {
+    'products.search': () => [tea, mint],
+    'catalog.list': ({ args }) => tables[(args as { entity: string }).entity] ?? [],
+    'commercial.documents': () => [],
+    'commercial.stock': () => ({ rows: [{ quantity: 4000 }], total: 1 }),
+    'products.lookup': ({ args }) => ((args as { search: string }).search.toLowerCase() === '6110001' ? [tea] : []),
+    'stock.post': () => ({ id: 'd1', reference: 'ENT-2026-000001' }),
+    ...extra,
+  };
+}
+
+function show(page: PageId, extra: Answers = {}, permissions = ALL): RecordedCall[] {
+  const calls = fakeBridge(answers(extra));
+  renderWithShell(
+    <TestSession permissions={permissions}>
+      <OperationPage page={page} params={{ create: true }} navigate={() => {}} signOutLocally={() => {}} />
+    </TestSession>,
+  );
+  return calls;
+}
+
+const field = (name: string) => document.querySelector<HTMLInputElement | HTMLSelectElement>(`[name="${name}"]`);
+const change = (element: Element | null, value: string) => fireEvent.change(element!, { target: { value } });
+
+async function chooseWarehouse(id = 'w1') {
+  await screen.findAllByRole('option', { name: 'Central' });
+  change(field('warehouse_id'), id);
+}
+
+async function fillLine(index: number, product: string, quantity: string, cost?: string) {
+  await screen.findAllByRole('option', { name: `${tea.sku} · ${tea.name}` });
+  change(screen.getByLabelText(`${fr.product_id} ${index}`), product);
+  change(screen.getByLabelText(`${fr.quantity} ${index}`), quantity);
+  if (cost !== undefined) change(screen.getByLabelText(`${fr.unit_cost} ${index}`), cost);
+}
+
+async function submitAndConfirm() {
+  fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.entry'] ?? '' }));
+  fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
+}
+
+function scan(code: string) {
+  const scanner = screen.getByLabelText(fr.scan);
+  change(scanner, code);
+  fireEvent.keyDown(scanner, { key: 'Enter' });
+}
+
+describe('OperationPage: posting', () => {
+  it('posts an entry with quantities in thousandths, costs in centimes and an empty reference, then reloads the list', async () => {
+    const calls = show('entry');
+    await chooseWarehouse();
+    change(field('supplier_id'), 's1');
+    change(field('reference'), 'BL-77');
+    await fillLine(1, 'p1', '2,5', '12,50');
+    expect(await screen.findByText(`${fr['polish.current']}: 4 Pièce`)).toBeTruthy();
+    expect(screen.getByText(/31,25 MAD/, { selector: 'li' })).toBeTruthy();
+    await submitAndConfirm();
+    await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
+    const posted = argumentsOf(calls, 'stock.post')[0];
+    expect(posted).toEqual({
+      kind: 'entry',
+      date: todayDate(),
+      reference: '',
+      external_reference: 'BL-77',
+      request_id: expect.stringMatching(/^[0-9a-f-]{36}$/),
+      warehouse_id: 'w1',
+      reason: 'opening',
+      notes: '',
+      destination_id: null,
+      supplier_id: 's1',
+      client_id: null,
+      lines: [{ product_id: 'p1', quantity: 2500, unit_cost: 1250 }],
+    });
+    expect(await screen.findByText(fr.posted)).toBeTruthy();
+    await waitFor(() => expect(argumentsOf(calls, 'commercial.documents')).toHaveLength(2));
+    expect(field('scan')).toBeNull();
+  });
+
+  it('keeps the request id after a failure and draws a new one after a success', async () => {
+    let attempts = 0;
+    const calls = show('entry', { 'stock.post': () => (++attempts === 1 ? Promise.reject('NEGATIVE_STOCK') : { id: 'd1', reference: 'ENT-2026-000001' }) });
+    await chooseWarehouse();
+    await fillLine(1, 'p1', '1');
+    await submitAndConfirm();
+    expect(await screen.findByText(fr['error.NEGATIVE_STOCK'])).toBeTruthy();
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
+    await screen.findByText(fr.posted);
+    fireEvent.click(screen.getByRole('button', { name: fr['workflow.entry.new'] }));
+    await chooseWarehouse();
+    await fillLine(1, 'p1', '1');
+    await submitAndConfirm();
+    await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(3));
+    const [failed, retried, next] = argumentsOf(calls, 'stock.post').map((args) => args.request_id);
+    expect(retried).toBe(failed);
+    expect(next).not.toBe(failed);
+  });
+
+  it.each([
+    ['entry', '0'],
+    ['entry', '1,2345'],
+    ['entry', '-2'],
+    ['entry', ''],
+  ] as const)('refuses a %s quantity of "%s" before sending anything', async (kind, quantity) => {
+    const calls = show(kind);
+    await chooseWarehouse();
+    await fillLine(1, 'p1', quantity);
+    fireEvent.click(screen.getByRole('button', { name: fr[`rework.validate.${kind}`] }));
+    expect(await screen.findByText(fr['error.INVALID_INPUT'])).toBeTruthy();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(argumentsOf(calls, 'stock.post')).toHaveLength(0);
+  });
+
+  it('accepts a negative quantity in an adjustment and previews the result', async () => {
+    const calls = show('adjustment');
+    await chooseWarehouse();
+    change(field('reason'), 'casse');
+    await fillLine(1, 'p1', '-2');
+    expect(await screen.findByText(new RegExp(`${fr['polish.result']}: 2$`))).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.adjustment'] }));
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
+    await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
+    expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ kind: 'adjustment', reason: 'casse', lines: [{ product_id: 'p1', quantity: -2000, unit_cost: null }] });
+  });
+
+  it('refuses the same product on two lines', async () => {
+    const calls = show('exit');
+    await chooseWarehouse();
+    await fillLine(1, 'p1', '1');
+    fireEvent.click(screen.getByRole('button', { name: fr.addLine }));
+    await fillLine(2, 'p1', '2');
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.exit'] }));
+    expect(await screen.findByText(fr['error.INVALID_INPUT'])).toBeTruthy();
+    expect(argumentsOf(calls, 'stock.post')).toHaveLength(0);
+  });
+});
+
+describe('OperationPage: scanner', () => {
+  it('adds a line for a scanned code and one unit for each further scan', async () => {
+    const calls = show('entry');
+    await chooseWarehouse();
+    await screen.findAllByRole('option', { name: `${tea.sku} · ${tea.name}` });
+    for (let scans = 0; scans < 3; scans++) {
+      scan('6110001');
+      await waitFor(() => expect(argumentsOf(calls, 'products.lookup')).toHaveLength(scans + 1));
+    }
+    await waitFor(() => expect((screen.getByLabelText(`${fr.quantity} 1`) as HTMLInputElement).value).toBe('3.000'));
+    expect((screen.getByLabelText(`${fr.unit_cost} 1`) as HTMLInputElement).value).toBe('12.50');
+    expect(screen.queryByLabelText(`${fr.product_id} 2`)).toBeNull();
+    await submitAndConfirm();
+    await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
+    expect(argumentsOf(calls, 'stock.post')[0].lines).toEqual([{ product_id: 'p1', quantity: 3000, unit_cost: 1250 }]);
+  });
+
+  // NOT_FOUND has no text of its own: the notice reads the generic failure message.
+  it('reports NOT_FOUND for an unknown code and leaves the lines alone', async () => {
+    show('entry');
+    await fillLine(1, 'p2', '4');
+    scan('inconnu');
+    expect(await screen.findByText(fr['common.errorOccurred'])).toBeTruthy();
+    expect((screen.getByLabelText(`${fr.product_id} 1`) as HTMLSelectElement).value).toBe('p2');
+    expect((screen.getByLabelText(`${fr.quantity} 1`) as HTMLInputElement).value).toBe('4');
+  });
+});
+
+describe('OperationPage: fields by kind', () => {
+  it('swaps the client field for the supplier field on a supplier return and sends the hidden one as null', async () => {
+    const calls = show('exit');
+    await chooseWarehouse();
+    await screen.findAllByRole('option', { name: 'Café Nord' });
+    change(field('client_id'), 'c1');
+    change(field('reason'), 'supplierReturn');
+    expect(field('client_id')).toBeNull();
+    change(field('supplier_id'), 's1');
+    await fillLine(1, 'p2', '1');
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.exit'] }));
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
+    await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
+    expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ reason: 'supplierReturn', supplier_id: 's1', client_id: null });
+  });
+
+  it('offers every other active warehouse as destination and sends an empty one when none is chosen', async () => {
+    const calls = show('transfer');
+    await chooseWarehouse();
+    const destinations = within(field('destination_id')!).getAllByRole('option').map((option) => option.textContent);
+    expect(destinations).toEqual([fr.select, 'Annexe']);
+    await fillLine(1, 'p2', '1');
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.transfer'] }));
+    const dialog = await screen.findByRole('dialog');
+    expect(dialog.textContent).toContain(`${fr['polish.destination']}: —`);
+    fireEvent.click(within(dialog).getByRole('button', { name: fr['common.confirm'] }));
+    await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
+    expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ destination_id: '', supplier_id: null, client_id: null, reason: 'transferReason' });
+  });
+
+  it('asks for no availability without stock.view and shows "—"', async () => {
+    const calls = show('exit', {}, ALL.filter((permission) => permission !== 'stock.view'));
+    await chooseWarehouse();
+    await fillLine(1, 'p1', '1');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(argumentsOf(calls, 'commercial.stock')).toHaveLength(0);
+    expect(screen.getByText(`${fr['polish.current']}: — Pièce`)).toBeTruthy();
+  });
+});

@@ -1,0 +1,82 @@
+import { useTranslation } from 'react-i18next';
+import { formatExactQuantity, formatMoney } from '../../shell/formats';
+import type { LineDraft, OperationKind, ProductRow } from './model';
+import { lineTotals, lineValue, readQuantity } from './preview';
+
+interface Props {
+  kind: OperationKind;
+  lines: LineDraft[];
+  products: ProductRow[];
+  available(productId: string): bigint | undefined;
+}
+
+const MISSING = '—';
+
+export function OperationPreviews({ kind, lines, products, available }: Props) {
+  const { t, i18n } = useTranslation();
+  const language = i18n.language;
+  const quantityText = (value: bigint | null | undefined) => (value === null || value === undefined ? MISSING : formatExactQuantity(value, language));
+  const chosen = lines
+    .filter((line) => line.product_id !== '')
+    .map((line) => ({ line, product: products.find((product) => product.id === line.product_id) }));
+  const totals = lineTotals(lines, kind === 'adjustment');
+
+  return (
+    <div className="operation-previews">
+      {kind === 'entry' && chosen.length > 0 && (
+        <ul className="preview-list">
+          {chosen.map(({ line, product }) => {
+            const value = lineValue(line);
+            return (
+              <li key={line.key}>
+                <bdi className="identifier">{product?.sku ?? MISSING}</bdi> · {t('final.lineValue')}: {value === null ? MISSING : formatMoney(value, language)}
+              </li>
+            );
+          })}
+        </ul>
+      )}
+      {(kind === 'exit' || kind === 'transfer') && chosen.length > 0 && (
+        <section className="preview-block" aria-label={t('final.availability')}>
+          <h3>{t('final.availability')}</h3>
+          <ul className="preview-list">
+            {chosen.map(({ line, product }) => (
+              <li key={line.key}>
+                {product?.name ?? MISSING}: {quantityText(available(line.product_id))}
+              </li>
+            ))}
+          </ul>
+          <p className="form-help">{t('polish.previewOnly')}</p>
+        </section>
+      )}
+      {kind === 'adjustment' && chosen.length > 0 && (
+        <section className="preview-block">
+          <ul className="preview-list">
+            {chosen.map(({ line, product }) => {
+              const current = available(line.product_id);
+              const typed = readQuantity(line.quantity, true);
+              const result = current === undefined || typed === null ? null : current + typed;
+              return (
+                <li key={line.key}>
+                  {product?.name ?? MISSING} · {t('polish.current')}: {quantityText(current)} · {t('adjustment')}: {quantityText(typed)} ·{' '}
+                  {t('polish.result')}: {quantityText(result)}
+                </li>
+              );
+            })}
+          </ul>
+          <p className="form-help">{t('polish.previewOnly')}</p>
+        </section>
+      )}
+      <p className="operation-footer">
+        {t('polish.lineCount', { count: totals.chosen })} · {t('quantity')}: {quantityText(totals.quantity)}
+        {kind === 'entry' && totals.value !== null && (
+          <>
+            {' · '}
+            {t('polish.indicativeValue')}: {formatMoney(totals.value, language)}
+          </>
+        )}
+        {' · '}
+        <span className="form-help">{t('mixedUnits')}</span>
+      </p>
+    </div>
+  );
+}
