@@ -140,7 +140,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
         <h2>{t(`workflow.${kind}.new`)}</h2>
       </div>
       <OperationHeaderFields kind={kind} header={header} lists={lists} onChange={(change) => setHeader((previous) => ({ ...previous, ...change }))} />
-      <div className="operation-grid">
+      <div className="operation-search-row">
         <FormField label={t('scan')}>
           <input ref={scanner} name="scan" placeholder={t('scan')} value={scanText} onChange={(event) => setScanText(event.target.value)} onKeyDown={(event) => void scan(event)} />
         </FormField>

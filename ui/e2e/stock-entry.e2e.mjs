@@ -1,0 +1,81 @@
+// The entry form against the real back end: a product saved through the
+// catalogue operations is received into a warehouse, and the stock it leaves
+// is exactly what was typed.
+import assert from 'node:assert/strict';
+import { test } from './harness.mjs';
+
+const ADMIN = { username: 'admin', name: 'Amina Administratrice', password: 'mot-de-passe-sûr' };
+
+async function adminToken(host) {
+  assert.deepEqual(await host.request('auth.setup', ADMIN), { ok: { ok: true } });
+  const login = await host.request('auth.login', { username: ADMIN.username, password: ADMIN.password });
+  return login.ok.token;
+}
+
+async function save(host, token, entity, record) {
+  const reply = await host.request('catalog.save', { entity, record }, token);
+  assert.ok(reply.ok, `${entity}: ${reply.err}`);
+  return reply.ok.id;
+}
+
+/**
+ * While the product search of the second dispatcher is not answered by the
+ * engine, answer it from the catalogue list so the form has products to offer.
+ */
+async function productSearchFallback(page, host) {
+  await page.route('**/__test/invoke', async (route) => {
+    const body = JSON.parse(route.request().postData() ?? '{}');
+    const response = await route.fetch();
+    const answer = await response.json();
+    if (body.args?.operation !== 'products.search' || answer.err !== 'UNKNOWN_OPERATION') return route.fulfill({ response });
+    const list = await host.request('catalog.list', { entity: 'products' }, body.args.token);
+    return route.fulfill({ response, json: list });
+  });
+}
+
+test('[fr] an entry posted in the form adds exactly the typed quantity', async ({ page, openApp, host }) => {
+  const token = await adminToken(host);
+  const warehouse = await save(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
+  const product = await save(host, token, 'products', { sku: 'THE-01', name: 'Thé vert', unit_id: 'piece', barcode: '6110001', purchase_price: 1250 });
+  await productSearchFallback(page, host);
+
+  await openApp();
+  await page.locator('input[name="username"]').fill(ADMIN.username);
+  await page.locator('input[name="password"]').fill(ADMIN.password);
+  await page.getByRole('button', { name: 'Connexion' }).click();
+  await page.getByRole('heading', { level: 1, name: 'Tableau de bord' }).waitFor();
+
+  await page.getByRole('button', { name: 'Entrées', exact: true }).click();
+  await page.getByRole('button', { name: 'Nouvelle entrée' }).click();
+  await page.locator('select[name="warehouse_id"]').selectOption(warehouse);
+  await page.getByLabel('Produit 1', { exact: true }).selectOption(product);
+  await page.getByLabel('Quantité 1', { exact: true }).fill('2,5');
+  await page.getByLabel('Coût unitaire (MAD) 1', { exact: true }).fill('12,50');
+  await page.getByRole('button', { name: 'Valider l’entrée' }).click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Confirmer' }).click();
+  await page.getByRole('status').filter({ hasText: 'Document validé' }).waitFor();
+  assert.equal(await page.getByLabel('Quantité 1', { exact: true }).count(), 0);
+
+  // 2.5 units are in stock: one thousandth more cannot leave, exactly 2.5 can.
+  const exit = (quantity, request_id) =>
+    host.request(
+      'stock.post',
+      {
+        kind: 'exit',
+        date: new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Casablanca' }).format(new Date()),
+        reference: '',
+        request_id,
+        warehouse_id: warehouse,
+        reason: 'consumption',
+        notes: '',
+        external_reference: '',
+        destination_id: null,
+        supplier_id: null,
+        client_id: null,
+        lines: [{ product_id: product, quantity, unit_cost: null }],
+      },
+      token,
+    );
+  assert.deepEqual(await exit(2501, 'e2e-exit-1'), { err: 'NEGATIVE_STOCK' });
+  assert.ok((await exit(2500, 'e2e-exit-2')).ok);
+});
