@@ -19,7 +19,7 @@ class Phase2Dispatcher : public EngineTest {
 // master-data imports (tried before the table) and the exports and printing.
 TEST_F(Phase2Dispatcher, NamesWithoutHandlerAnswerUnknown) {
   for (const char* name : {"clients.import", "suppliers.preview", "categories.template", "warehouses.import",
-                           "warehouses.preview", "warehouses.template", "commercial.export", "commercial.print",
+                           "warehouses.preview", "warehouses.template", "commercial.export",
                            "products.export", "products.import", "products.preview", "products.template"}) {
     EXPECT_EQ(error_of(name, Json::object(), admin), "UNKNOWN_OPERATION") << name;
   }

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "document_output/print_operation.hpp"
 #include "engine/phase2/phase2_handler_table.hpp"
 #include "engine/phase2/stock_report.hpp"
 
@@ -17,6 +18,7 @@ EngineResult commercial_stock(AppState& state, const SessionUser&, const Json& a
 std::span<const HandlerEntry> report_handlers() {
   static const std::vector<HandlerEntry> handlers{
       {"commercial.stock", commercial_stock},
+      {"commercial.print", print_document_html},
   };
   return handlers;
 }
