@@ -6,6 +6,7 @@ import { catalogueEntities } from '../screens/catalog/entities';
 import { SettingsScreen } from '../screens/preferences/SettingsScreen';
 import { CompanyScreen } from '../screens/company/CompanyScreen';
 import { DashboardScreen } from '../screens/dashboard/DashboardScreen';
+import { StockDocumentsView } from '../screens/documents/StockDocumentsView';
 import { InventoryScreen } from '../screens/inventory/InventoryScreen';
 import { OperationPage } from '../screens/operations/OperationPage';
 import { operationPages, type PageId } from './navigation';
@@ -35,6 +36,7 @@ export const screens: Partial<Record<PageId, ScreenRenderer>> = {
   company: () => <CompanyScreen />,
   ...Object.fromEntries(operationPages.map((kind) => [kind, OperationPage])),
   inventory: InventoryScreen,
+  documents: () => <StockDocumentsView />,
 };
 
 /** The key that makes a screen start afresh when it changes. */

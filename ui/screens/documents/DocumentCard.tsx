@@ -1,0 +1,85 @@
+import { Copy } from 'lucide-react';
+import { useEffect, useRef, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { BackButton, Button } from '../../shell/components/Button';
+import { DataTable } from '../../shell/components/DataTable';
+import { StatusBadge } from '../../shell/components/StatusBadge';
+import { formatDate, formatQuantity, localeFor } from '../../shell/formats';
+import { useSession } from '../../shell/SessionContext';
+import { lineColumns } from './columns';
+import { reversible, textOf, type OpenDocument } from './document';
+
+export interface DocumentCardProps {
+  document: OpenDocument;
+  onClose(): void;
+  onOpenRelated(id: string): void;
+  onStartReversal(): void;
+  /** The reversal form, shown under the card while it is open. */
+  reversal?: ReactNode;
+}
+
+export function DocumentCard({ document: { header, lines, related }, onClose, onOpenRelated, onStartReversal, reversal }: DocumentCardProps) {
+  const { t, i18n } = useTranslation();
+  const { can, done, fail } = useSession();
+  const card = useRef<HTMLElement>(null);
+  const reference = textOf(header.reference);
+  const kind = textOf(header.kind);
+
+  // Each document opened, a related one included, starts with the focus on the card.
+  useEffect(() => {
+    card.current?.querySelector<HTMLButtonElement>('button')?.focus();
+  }, [header.id]);
+
+  const facts = [
+    formatDate(textOf(header.date), localeFor(i18n.language)),
+    textOf(header.warehouse),
+    textOf(header.destination),
+    textOf(header.supplier) || textOf(header.client),
+    textOf(header.external_reference),
+  ];
+  const copyReference = () => navigator.clipboard.writeText(reference).then(() => done('copied'), fail);
+
+  return (
+    <article ref={card} className="document-card" aria-label={reference}>
+      <div className="document-card-top">
+        <BackButton onClick={onClose}>{t('workflow.list.back')}</BackButton>
+        <p className="form-help">{t('polish.readOnly')}</p>
+      </div>
+      <h2 className="document-title">
+        <bdi dir="ltr">{reference}</bdi>
+        {` · ${t(kind, { defaultValue: kind })} · `}
+        <StatusBadge value={textOf(header.status)} />
+      </h2>
+      <p className="document-facts">{facts.join(' · ')}</p>
+      <div className="document-links">
+        <Button variant="outline" icon={<Copy aria-hidden="true" size={16} />} onClick={copyReference}>
+          {t('copy')}
+        </Button>
+        {related.map((other) => (
+          <Button key={other.id} variant="ghost" onClick={() => onOpenRelated(other.id)}>
+            {`${t('documents')} `}
+            <bdi dir="ltr">{other.reference}</bdi>
+          </Button>
+        ))}
+      </div>
+      <p className="document-facts">{[textOf(header.operator), textOf(header.notes)].filter(Boolean).join(' · ')}</p>
+      <DataTable
+        rows={lines}
+        columns={lineColumns}
+        label={t('documents')}
+        emptyKey="polish.emptyMovements"
+        // The unit has its own column here, so quantities stand alone.
+        renderCell={(row, column) => (column === 'quantity' ? formatQuantity(row.quantity as number, i18n.language) : undefined)}
+      />
+      {can('stock.reverse') && reversible(header) && !reversal && (
+        <Button variant="danger" className="document-reverse" onClick={onStartReversal}>
+          {t('reverse')}
+        </Button>
+      )}
+      {reversal}
+      <div>
+        <BackButton onClick={onClose}>{t('workflow.list.back')}</BackButton>
+      </div>
+    </article>
+  );
+}

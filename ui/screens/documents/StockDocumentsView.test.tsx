@@ -1,0 +1,136 @@
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { fr } from '../../i18n';
+import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
+import { TestSession } from '../../shell/testSession';
+import type { DocumentKind } from './columns';
+import { StockDocumentsView } from './StockDocumentsView';
+
+type Answers = Parameters<typeof fakeBridge>[0];
+
+const argumentsOf = (calls: RecordedCall[], operation: string) =>
+  calls.filter((call) => call.args.operation === operation).map((call) => call.args.args as Record<string, unknown>);
+
+const VIEW = ['stock.view', 'stock.reverse', 'suppliers.view', 'warehouses.view'];
+
+function show(answers: Answers, kind?: DocumentKind, permissions = VIEW) {
+  const calls = fakeBridge({ 'catalog.list': () => [], ...answers });
+  renderWithShell(
+    <TestSession permissions={permissions}>
+      <StockDocumentsView kind={kind} />
+    </TestSession>,
+  );
+  return calls;
+}
+
+const entry = {
+  id: 'd1',
+  reference: 'ENT-2026-000001',
+  kind: 'entry',
+  date: '2026-12-01',
+  warehouse: 'Casa',
+  warehouse_id: 'w1',
+  supplier_id: 's1',
+  reason: 'receipt',
+  status: 'validated',
+};
+
+const detail = (status: string, related: { id: string; reference: string }[] = []) => ({
+  header: { ...entry, status, supplier: 'Sahara Thé', operator: 'Amina', external_reference: 'BL-77', notes: '' },
+  lines: [{ id: 'm1', sku: 'TH-1', name: 'Thé vert', warehouse: 'Casa', unit: 'kg', quantity: 5000, before_quantity: 0, after_quantity: 5000, unit_cost: 1250 }],
+  company: [],
+  related,
+});
+
+describe('documents view', () => {
+  it('opens a document read-only and gives the focus back to its row on closing', async () => {
+    const calls = show({ 'commercial.documents': () => [entry], 'commercial.document': () => detail('cancelled', [{ id: 'd2', reference: 'AJU-2026-000001' }]) });
+    const openButton = await screen.findByRole('button', { name: `${fr.open} ENT-2026-000001` });
+    expect(argumentsOf(calls, 'commercial.documents')).toEqual([{ search: '', offset: 0, limit: 50 }]);
+    openButton.focus();
+    fireEvent.click(openButton);
+    const card = await screen.findByRole('article', { name: 'ENT-2026-000001' });
+    expect(within(card).getByText(fr['polish.readOnly'])).toBeTruthy();
+    expect(within(card).getByText(/Casa · · Sahara Thé · BL-77$/)).toBeTruthy();
+    expect(within(card).getByRole('button', { name: `${fr.documents} AJU-2026-000001` })).toBeTruthy();
+    // Cancelled already: no second reversal is offered.
+    expect(within(card).queryByRole('button', { name: fr.reverse })).toBeNull();
+    await waitFor(() => expect(document.activeElement).toBe(within(card).getAllByRole('button')[0]));
+    fireEvent.click(within(card).getAllByRole('button', { name: fr['workflow.list.back'] })[0]);
+    expect(screen.queryByRole('article')).toBeNull();
+    await waitFor(() => expect(document.activeElement).toBe(openButton));
+  });
+
+  it('gathers one kind from every batch and pages through what it kept', async () => {
+    // 230 documents of which the 60 oldest-listed are entries.
+    const all = Array.from({ length: 230 }, (_, index) => ({ ...entry, id: `d${index}`, reference: `DOC-${index}`, kind: index >= 170 ? 'entry' : 'exit' }));
+    const calls = show(
+      {
+        'commercial.documents': ({ args }) => {
+          const { offset, limit } = args as { offset: number; limit: number };
+          return all.slice(offset, offset + limit);
+        },
+        'catalog.list': ({ args }) => ((args as { entity: string }).entity === 'suppliers' ? [{ id: 's1', name: 'Sahara Thé' }] : []),
+      },
+      'entry',
+    );
+    expect(await screen.findByRole('button', { name: `${fr.open} DOC-170` })).toBeTruthy();
+    expect(argumentsOf(calls, 'commercial.documents').map((args) => args.offset)).toEqual([0, 100, 200]);
+    expect(argumentsOf(calls, 'catalog.list').map((args) => args.entity)).toEqual(['warehouses', 'suppliers']);
+    expect(screen.getAllByText('Sahara Thé').length).toBeGreaterThan(0);
+    expect(screen.getAllByText(fr.receipt).length).toBeGreaterThan(0);
+    const next = screen.getByRole('button', { name: fr.next });
+    fireEvent.click(next);
+    await waitFor(() => expect(argumentsOf(calls, 'commercial.documents')).toHaveLength(6));
+    await waitFor(() => expect(next.hasAttribute('disabled')).toBe(true));
+    expect(screen.getAllByRole('button', { name: new RegExp(`^${fr.open} `) })).toHaveLength(10);
+  });
+
+  it('loads once, 250 ms after the last letter typed', async () => {
+    const calls = show({ 'commercial.documents': () => [] });
+    const search = screen.getByLabelText(fr.search);
+    for (const text of ['t', 'th', 'thé']) fireEvent.change(search, { target: { value: text } });
+    await screen.findByText(fr['polish.emptyDocuments']);
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    expect(argumentsOf(calls, 'commercial.documents')).toEqual([{ search: 'thé', offset: 0, limit: 50 }]);
+  });
+
+  it('reverses after review, keeping the form when the stock refuses', async () => {
+    let refusals = 1;
+    let reversed = false;
+    const calls = show({
+      'commercial.documents': () => [entry],
+      'commercial.document': () => (reversed ? detail('cancelled', [{ id: 'd2', reference: 'AJU-2026-000001' }]) : detail('validated')),
+      'commercial.reverse': () => {
+        if (refusals-- > 0) return Promise.reject('NEGATIVE_STOCK');
+        reversed = true;
+        return { id: 'd2', reference: 'AJU-2026-000001' };
+      },
+    });
+    fireEvent.click(await screen.findByRole('button', { name: `${fr.open} ENT-2026-000001` }));
+    fireEvent.click(await screen.findByRole('button', { name: fr.reverse }));
+    const review = screen.getByRole('button', { name: fr.reviewReverse });
+    fireEvent.change(screen.getByLabelText(fr.reason), { target: { value: '   ' } });
+    expect(review.hasAttribute('disabled')).toBe(true);
+    fireEvent.change(screen.getByLabelText(fr.reason), { target: { value: 'Erreur de saisie' } });
+    fireEvent.click(review);
+    const dialog = await screen.findByRole('dialog');
+    expect(within(dialog).getByText(fr.reverseConfirm)).toBeTruthy();
+    fireEvent.click(within(dialog).getByRole('button', { name: fr['common.confirm'] }));
+    expect(await screen.findByText(fr['error.NEGATIVE_STOCK'])).toBeTruthy();
+    expect(screen.getByRole('dialog')).toBeTruthy();
+    expect((screen.getByLabelText(fr.reason) as HTMLInputElement).value).toBe('Erreur de saisie');
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
+    expect(await screen.findByRole('button', { name: `${fr.documents} AJU-2026-000001` })).toBeTruthy();
+    expect(screen.getByText(fr.saved)).toBeTruthy();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.queryByLabelText(fr.reason)).toBeNull();
+    expect(argumentsOf(calls, 'commercial.reverse')[1]).toEqual({
+      id: 'd1',
+      reason: 'Erreur de saisie',
+      date: expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/),
+      confirmed: true,
+    });
+    await waitFor(() => expect(argumentsOf(calls, 'commercial.documents')).toHaveLength(2));
+  });
+});
