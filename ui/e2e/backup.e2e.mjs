@@ -4,18 +4,8 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { setUpAndSignIn as signIn } from './administrator.mjs';
 import { test } from './harness.mjs';
-
-const ADMIN = { username: 'admin', name: 'Amina Administratrice', password: 'mot-de-passe-sûr' };
-
-async function signIn(page, openApp, host) {
-  assert.deepEqual(await host.request('auth.setup', ADMIN), { ok: { ok: true } });
-  await openApp();
-  await page.locator('input[name="username"]').fill(ADMIN.username);
-  await page.locator('input[name="password"]').fill(ADMIN.password);
-  await page.getByRole('button', { name: 'Connexion' }).click();
-  await page.getByRole('heading', { level: 1, name: 'Tableau de bord' }).waitFor();
-}
 
 test('[fr] a backup saved to a new file is restored and the user signs in again', async ({ page, openApp, host, dataDir }) => {
   const folder = mkdtempSync(join(tmpdir(), 'depot-e2e-backup-'));

@@ -1,18 +1,8 @@
 // The catalogue screen against the real back end: a category created in the
 // form appears in the list.
 import assert from 'node:assert/strict';
+import { setUpAndSignIn as signIn } from './administrator.mjs';
 import { test } from './harness.mjs';
-
-const ADMIN = { username: 'admin', name: 'Amina Administratrice', password: 'mot-de-passe-sûr' };
-
-async function signIn(page, openApp, host) {
-  assert.deepEqual(await host.request('auth.setup', ADMIN), { ok: { ok: true } });
-  await openApp();
-  await page.locator('input[name="username"]').fill(ADMIN.username);
-  await page.locator('input[name="password"]').fill(ADMIN.password);
-  await page.getByRole('button', { name: 'Connexion' }).click();
-  await page.getByRole('heading', { level: 1, name: 'Tableau de bord' }).waitFor();
-}
 
 test('[fr] a category created in the form is listed', async ({ page, openApp, host }) => {
   await signIn(page, openApp, host);

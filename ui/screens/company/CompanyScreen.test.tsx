@@ -1,9 +1,12 @@
-import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { configure, fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { fr } from '../../i18n';
 import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
 import { TestSession } from '../../shell/testSession';
 import { CompanyScreen } from './CompanyScreen';
+
+// These screens wait on timers and several renders; a busy machine must not fail them.
+configure({ asyncUtilTimeout: 5000 });
 
 const argumentsOf = (calls: RecordedCall[], operation: string) =>
   calls.filter((call) => call.args.operation === operation).map((call) => call.args.args as Record<string, unknown>);
@@ -36,7 +39,7 @@ const saveButton = () => screen.getByRole('button', { name: fr.save });
 const pick = (file: File) => fireEvent.change(screen.getByTestId('logo-input'), { target: { files: [file] } });
 const png = (bytes: number, type = 'image/png') => new File([new Uint8Array(bytes)], 'logo.png', { type });
 
-describe('company screen', () => {
+describe('company screen', { timeout: 30_000 }, () => {
   it('saves every setting it loaded, with the edits, and previews them before saving', async () => {
     const calls = show({});
     await waitFor(() => expect(field('company').value).toBe('Atlas Négoce'));

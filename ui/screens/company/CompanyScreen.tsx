@@ -7,6 +7,7 @@ import { LetterheadPreview } from './LetterheadPreview';
 import { LogoField } from './LogoField';
 import { companyFields, emptyCompanyForm, mergeSettings, type CompanyForm } from './fields';
 import { readLogoFile } from './readLogoFile';
+import { useOperationLoad } from '../useOperationLoad';
 import './company.css';
 
 const MAX_TEXT = 2000;
@@ -16,29 +17,12 @@ export function CompanyScreen() {
   const { call, fail, done } = useSession();
   const [form, setForm] = useState<CompanyForm>(emptyCompanyForm);
   const [busy, setBusy] = useState(false);
-  const [loaded, setLoaded] = useState(false);
-  const [loadFailed, setLoadFailed] = useState(false);
-  const [retry, setRetry] = useState(0);
+  const { reply: settings, failed: loadFailed, retry } = useOperationLoad<{ key: string; value: unknown }[]>('company.get');
+  const loaded = settings !== null;
 
   useEffect(() => {
-    let current = true;
-    call<{ key: string; value: unknown }[]>('company.get').then(
-      (rows) => {
-        if (!current) return;
-        setForm((previous) => mergeSettings(previous, Array.isArray(rows) ? rows : []));
-        setLoaded(true);
-        setLoadFailed(false);
-      },
-      (reason) => {
-        if (!current) return;
-        setLoadFailed(true);
-        fail(reason);
-      },
-    );
-    return () => {
-      current = false;
-    };
-  }, [call, fail, retry]);
+    if (settings) setForm((previous) => mergeSettings(previous, Array.isArray(settings) ? settings : []));
+  }, [settings]);
 
   const setValue = (key: string, value: string) => setForm((previous) => ({ ...previous, [key]: value }));
 
@@ -69,7 +53,7 @@ export function CompanyScreen() {
       >
         <h2>{t('polish.company')}</h2>
         {loadFailed && (
-          <Button variant="outline" onClick={() => setRetry((value) => value + 1)}>
+          <Button variant="outline" onClick={retry}>
             {t('ux.retry')}
           </Button>
         )}

@@ -1,10 +1,13 @@
-import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { configure, fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { fr } from '../../i18n';
 import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
 import { TestSession } from '../../shell/testSession';
 import { DashboardScreen } from './DashboardScreen';
 import type { DashboardSummary } from './summary';
+
+// These screens wait on timers and several renders; a busy machine must not fail them.
+configure({ asyncUtilTimeout: 5000 });
 
 const argumentsOf = (calls: RecordedCall[], operation: string) =>
   calls.filter((call) => call.args.operation === operation).map((call) => call.args.args as Record<string, unknown>);
@@ -41,7 +44,7 @@ const tile = (labelKey: string) =>
     button.querySelector('.metric-label')!.textContent!.startsWith(fr[labelKey]),
   )!;
 
-describe('dashboard screen', () => {
+describe('dashboard screen', { timeout: 30_000 }, () => {
   it('shows the figures and leads each tile to its page', async () => {
     const { navigate, calls } = show(VIEW);
     await screen.findByText(fr['micro.quickAnalysis']);

@@ -1,44 +1,21 @@
-import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useSession } from '../../shell/SessionContext';
 import { Button } from '../../shell/components/Button';
 import { ContextActions, QuickActions } from './DashboardActions';
 import { DashboardTables } from './DashboardTables';
 import { DashboardTiles } from './DashboardTiles';
 import type { DashboardSummary, Navigate } from './summary';
 import { analysisTables, mainTables } from './tables';
+import { useOperationLoad } from '../useOperationLoad';
 import './dashboard.css';
 
 export function DashboardScreen({ navigate }: { navigate?: Navigate }) {
   const { t } = useTranslation();
-  const { call, fail } = useSession();
-  const [summary, setSummary] = useState<DashboardSummary | null>(null);
-  const [failed, setFailed] = useState(false);
-  const [reload, setReload] = useState(0);
-
-  useEffect(() => {
-    let current = true;
-    call<DashboardSummary>('dashboard').then(
-      (reply) => {
-        if (!current) return;
-        setSummary(reply);
-        setFailed(false);
-      },
-      (reason) => {
-        if (!current) return;
-        setFailed(true);
-        fail(reason);
-      },
-    );
-    return () => {
-      current = false;
-    };
-  }, [call, fail, reload]);
+  const { reply: summary, failed, retry } = useOperationLoad<DashboardSummary>('dashboard');
 
   if (!summary)
     return failed ? (
       <div className="dashboard-waiting">
-        <Button variant="outline" onClick={() => setReload((value) => value + 1)}>
+        <Button variant="outline" onClick={retry}>
           {t('ux.retry')}
         </Button>
       </div>

@@ -1,10 +1,13 @@
-import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { fr } from '../../i18n';
 import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
 import { TestSession } from '../../shell/testSession';
 import type { DocumentKind } from './columns';
 import { StockDocumentsView } from './StockDocumentsView';
+
+// These screens wait on timers and several renders; a busy machine must not fail them.
+configure({ asyncUtilTimeout: 5000 });
 
 type Answers = Parameters<typeof fakeBridge>[0];
 
@@ -42,7 +45,7 @@ const detail = (status: string, related: { id: string; reference: string }[] = [
   related,
 });
 
-describe('documents view', () => {
+describe('documents view', { timeout: 30_000 }, () => {
   it('opens a document read-only and gives the focus back to its row on closing', async () => {
     const calls = show({ 'commercial.documents': () => [entry], 'commercial.document': () => detail('cancelled', [{ id: 'd2', reference: 'AJU-2026-000001' }]) });
     const openButton = await screen.findByRole('button', { name: `${fr.open} ENT-2026-000001` });

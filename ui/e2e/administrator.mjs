@@ -1,0 +1,20 @@
+// The administrator that end-to-end tests create on a fresh test host, and the
+// sign-in that brings them to the dashboard.
+import assert from 'node:assert/strict';
+
+export const ADMIN = { username: 'admin', name: 'Amina Administratrice', password: 'mot-de-passe-sûr' };
+
+/** Fills the sign-in form (the page already shows it) and waits for the dashboard. */
+export async function signInAsAdmin(page) {
+  await page.locator('input[name="username"]').fill(ADMIN.username);
+  await page.locator('input[name="password"]').fill(ADMIN.password);
+  await page.getByRole('button', { name: 'Connexion' }).click();
+  await page.getByRole('heading', { level: 1, name: 'Tableau de bord' }).waitFor();
+}
+
+/** Creates the administrator, opens the application and signs in. */
+export async function setUpAndSignIn(page, openApp, host) {
+  assert.deepEqual(await host.request('auth.setup', ADMIN), { ok: { ok: true } });
+  await openApp();
+  await signInAsAdmin(page);
+}
