@@ -18,3 +18,10 @@ export async function setUpAndSignIn(page, openApp, host) {
   await openApp();
   await signInAsAdmin(page);
 }
+
+/** Creates the administrator and signs in through the engine; answers the session token. */
+export async function adminToken(host) {
+  assert.deepEqual(await host.request('auth.setup', ADMIN), { ok: { ok: true } });
+  const login = await host.request('auth.login', { username: ADMIN.username, password: ADMIN.password });
+  return login.ok.token;
+}

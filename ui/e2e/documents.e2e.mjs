@@ -1,0 +1,60 @@
+// The documents view against the real back end: an entry posted by the engine
+// is opened from the account menu and cancelled by a reversal.
+import assert from 'node:assert/strict';
+import { adminToken, signInAsAdmin } from './administrator.mjs';
+import { test } from './harness.mjs';
+
+async function save(host, token, entity, record) {
+  const reply = await host.request('catalog.save', { entity, record }, token);
+  assert.ok(reply.ok, `${entity}: ${reply.err}`);
+  return reply.ok.id;
+}
+
+test('[fr] an entry opened from the documents list is reversed and shown cancelled', async ({ page, openApp, host }) => {
+  const token = await adminToken(host);
+  const warehouse = await save(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
+  const product = await save(host, token, 'products', { sku: 'THE-01', name: 'Thé vert', unit_id: 'piece', purchase_price: 1250 });
+  const posted = await host.request(
+    'stock.post',
+    {
+      kind: 'entry',
+      date: new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Casablanca' }).format(new Date()),
+      reference: '',
+      request_id: 'e2e-entry-1',
+      warehouse_id: warehouse,
+      reason: 'receipt',
+      notes: '',
+      external_reference: 'BL-77',
+      destination_id: null,
+      supplier_id: null,
+      client_id: null,
+      lines: [{ product_id: product, quantity: 4000, unit_cost: 1250 }],
+    },
+    token,
+  );
+  assert.ok(posted.ok, posted.err);
+  const reference = posted.ok.reference;
+
+  await openApp();
+  await signInAsAdmin(page);
+  await page.getByRole('button', { name: /^Menu du compte/ }).click();
+  await page.getByRole('menuitem', { name: 'Documents de stock' }).click();
+  await page.getByRole('button', { name: `Ouvrir ${reference}` }).click();
+  const card = page.getByRole('article', { name: reference });
+  await card.getByText('Document validé — lecture seule').waitFor();
+  await card.getByRole('button', { name: 'Annuler par contre-mouvement' }).click();
+  await card.getByLabel('Motif', { exact: true }).fill('Erreur de saisie');
+  await card.getByRole('button', { name: 'Vérifier l’annulation' }).click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Confirmer' }).click();
+  await page.getByRole('status').filter({ hasText: 'Enregistré' }).waitFor();
+
+  // The same document again, now cancelled and linked to its reversal.
+  await card.getByText('Annulé', { exact: true }).waitFor();
+  const reversal = card.getByRole('button', { name: /^Documents de stock AJU-/ });
+  await reversal.waitFor();
+  assert.equal(await card.getByRole('button', { name: 'Annuler par contre-mouvement' }).count(), 0);
+  await card.getByRole('button', { name: 'Retour à la liste' }).first().click();
+  const rows = page.getByRole('row');
+  await rows.filter({ hasText: 'AJU-' }).first().waitFor();
+  assert.equal(await rows.filter({ hasText: reference }).filter({ hasText: 'Annulé' }).count(), 1);
+});
