@@ -2,15 +2,8 @@
 // catalogue operations is received into a warehouse, and the stock it leaves
 // is exactly what was typed.
 import assert from 'node:assert/strict';
+import { adminToken, signInAsAdmin } from './administrator.mjs';
 import { test } from './harness.mjs';
-
-const ADMIN = { username: 'admin', name: 'Amina Administratrice', password: 'mot-de-passe-sûr' };
-
-async function adminToken(host) {
-  assert.deepEqual(await host.request('auth.setup', ADMIN), { ok: { ok: true } });
-  const login = await host.request('auth.login', { username: ADMIN.username, password: ADMIN.password });
-  return login.ok.token;
-}
 
 async function save(host, token, entity, record) {
   const reply = await host.request('catalog.save', { entity, record }, token);
@@ -18,35 +11,16 @@ async function save(host, token, entity, record) {
   return reply.ok.id;
 }
 
-/**
- * While the product search of the second dispatcher is not answered by the
- * engine, answer it from the catalogue list so the form has products to offer.
- */
-async function productSearchFallback(page, host) {
-  await page.route('**/__test/invoke', async (route) => {
-    const body = JSON.parse(route.request().postData() ?? '{}');
-    const response = await route.fetch();
-    const answer = await response.json();
-    if (body.args?.operation !== 'products.search' || answer.err !== 'UNKNOWN_OPERATION') return route.fulfill({ response });
-    const list = await host.request('catalog.list', { entity: 'products' }, body.args.token);
-    return route.fulfill({ response, json: list });
-  });
-}
-
 test('[fr] an entry posted in the form adds exactly the typed quantity', async ({ page, openApp, host }) => {
   const token = await adminToken(host);
   const warehouse = await save(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
   const product = await save(host, token, 'products', { sku: 'THE-01', name: 'Thé vert', unit_id: 'piece', barcode: '6110001', purchase_price: 1250 });
-  await productSearchFallback(page, host);
 
   await openApp();
-  await page.locator('input[name="username"]').fill(ADMIN.username);
-  await page.locator('input[name="password"]').fill(ADMIN.password);
-  await page.getByRole('button', { name: 'Connexion' }).click();
-  await page.getByRole('heading', { level: 1, name: 'Tableau de bord' }).waitFor();
+  await signInAsAdmin(page);
 
   await page.getByRole('button', { name: 'Entrées', exact: true }).click();
-  await page.getByRole('button', { name: 'Nouvelle entrée' }).click();
+  await page.getByRole('button', { name: 'Nouveau', exact: true }).click();
   await page.locator('select[name="warehouse_id"]').selectOption(warehouse);
   await page.getByLabel('Produit 1', { exact: true }).selectOption(product);
   await page.getByLabel('Quantité 1', { exact: true }).fill('2,5');
@@ -55,6 +29,8 @@ test('[fr] an entry posted in the form adds exactly the typed quantity', async (
   await page.getByRole('dialog').getByRole('button', { name: 'Confirmer' }).click();
   await page.getByRole('status').filter({ hasText: 'Document validé' }).waitFor();
   assert.equal(await page.getByLabel('Quantité 1', { exact: true }).count(), 0);
+  // The form closed and the list of entries loaded again with the new document.
+  await page.getByRole('row').filter({ hasText: /ENT-\d{4}-\d{6}/ }).waitFor();
 
   // 2.5 units are in stock: one thousandth more cannot leave, exactly 2.5 can.
   const exit = (quantity, request_id) =>

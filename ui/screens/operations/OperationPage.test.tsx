@@ -115,7 +115,7 @@ describe('OperationPage: posting', () => {
     expect(await screen.findByText(fr['error.NEGATIVE_STOCK'])).toBeTruthy();
     fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
     await screen.findByText(fr.posted);
-    fireEvent.click(screen.getByRole('button', { name: fr['workflow.entry.new'] }));
+    fireEvent.click(screen.getByRole('button', { name: fr.new }));
     await chooseWarehouse();
     await fillLine(1, 'p1', '1');
     await submitAndConfirm();

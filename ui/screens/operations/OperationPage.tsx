@@ -3,7 +3,7 @@ import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { ScreenProps } from '../../shell/screens';
 import { useSession } from '../../shell/SessionContext';
-import { KindDocumentList } from './KindDocumentList';
+import { StockDocumentsView } from '../documents/StockDocumentsView';
 import { createPermission, type OperationKind } from './model';
 import { OperationForm } from './OperationForm';
 
@@ -15,16 +15,16 @@ export function OperationPage({ page, params }: ScreenProps) {
   const mayCreate = can(createPermission(kind));
   const [open, setOpen] = useState(params.create === true && mayCreate);
   const [revision, setRevision] = useState(0);
-  const section = useRef<HTMLElement>(null);
+  const list = useRef<HTMLDivElement>(null);
 
   const close = () => {
     setOpen(false);
-    // Back on the list, the keyboard resumes at its header button.
-    requestAnimationFrame(() => section.current?.querySelector<HTMLButtonElement>('header button')?.focus());
+    // Back on the list, the keyboard resumes at its first button: the create action.
+    requestAnimationFrame(() => list.current?.querySelector<HTMLButtonElement>('button:not(:disabled)')?.focus());
   };
 
   return (
-    <section ref={section} className="operation-page">
+    <section className="operation-page">
       <header className="page-header">
         <p className="trail">
           {t('stockGroup')} / {t(`workflow.${kind}.list`)}
@@ -33,8 +33,8 @@ export function OperationPage({ page, params }: ScreenProps) {
         <h1 className="page-title">{t(kind)}</h1>
         <p className="page-description">{t('polish.subtitle.operations')}</p>
       </header>
-      <div hidden={open}>
-        <KindDocumentList kind={kind} revision={revision} onCreate={mayCreate ? () => setOpen(true) : undefined} />
+      <div ref={list} hidden={open}>
+        <StockDocumentsView kind={kind} revision={revision} onCreate={mayCreate ? () => setOpen(true) : undefined} />
       </div>
       {open && (
         <OperationForm
