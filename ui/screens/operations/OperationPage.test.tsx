@@ -231,3 +231,22 @@ describe('OperationPage: fields by kind', () => {
     expect(screen.getByText(`${fr['polish.current']}: — Pièce`)).toBeTruthy();
   });
 });
+
+describe('OperationPage: leaving the form', () => {
+  it('asks before the back button drops typed changes, and leaves a clean form at once', async () => {
+    show('entry');
+    await chooseWarehouse();
+    fireEvent.click(screen.getByRole('button', { name: fr['workflow.entry.back'] }));
+    const dialog = await screen.findByRole('dialog');
+    expect(dialog.textContent).toContain(fr['workflow.discard.title']);
+    fireEvent.click(within(dialog).getByRole('button', { name: fr['workflow.continue'] }));
+    expect(field('warehouse_id')?.value).toBe('w1');
+    fireEvent.click(screen.getByRole('button', { name: fr['common.cancel'] }));
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['workflow.discard'] }));
+    await waitFor(() => expect(field('warehouse_id')).toBeNull());
+    fireEvent.click(screen.getByRole('button', { name: fr.new }));
+    fireEvent.click(await screen.findByRole('button', { name: fr['workflow.entry.back'] }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(field('scan')).toBeNull();
+  });
+});
