@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "document_output/file_text.hpp"
 #include "engine/engine_fixture.hpp"
 
 namespace depot::testing {
@@ -28,13 +27,6 @@ class PrintOperation : public EngineTest {
     args["path"] = path;
     args.update(changes);
     return args;
-  }
-
-  static std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
 
   std::string token;
@@ -81,14 +73,14 @@ TEST_F(PrintOperation, WritesAnHtmlFileAndStillAnswersThePage) {
   const auto target = folder / "out" / "stock.html";
   auto reply = call("commercial.print", with_path(target.string()), token);
   ASSERT_TRUE(reply) << reply.error();
-  EXPECT_EQ(read_file(target), (*reply)["html"].get<std::string>());
+  EXPECT_EQ(file_text(target), (*reply)["html"].get<std::string>());
   EXPECT_EQ(count_audit("COMMERCIAL_EXPORTED"), 1);
 
   EXPECT_EQ(error_of("commercial.print", with_path(target.string(), {{"replace_existing", "true"}}), token),
             "FILE_EXISTS");
   Json retitled = with_path(target.string(), {{"title", "Nouveau"}, {"replace_existing", true}});
   ASSERT_TRUE(call("commercial.print", retitled, token));
-  EXPECT_NE(read_file(target).find("<h1>Nouveau</h1>"), std::string::npos);
+  EXPECT_NE(file_text(target).find("<h1>Nouveau</h1>"), std::string::npos);
 }
 
 TEST_F(PrintOperation, AStoredLogoIsCheckedBeforeItIsPrinted) {

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "document_output/file_text.hpp"
 #include "document_output/print_page.hpp"
 
 namespace depot {
@@ -43,10 +42,7 @@ std::string page_of(const Json& args) {
 bool contains(const std::string& page, const std::string& piece) { return page.find(piece) != std::string::npos; }
 
 std::string golden(const char* name) {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "golden" / name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return testing::file_text(std::filesystem::path(__FILE__).parent_path() / "golden" / name);
 }
 
 TEST(PrintPage, RefusesBadArgumentsWithTheirCode) {

@@ -96,22 +96,27 @@ Result<void> replace_via_temp_file(const fs::path& temporary_path, std::string_v
   return {};
 }
 
+Result<fs::path> export_folder_outside_data(AppState& state, const fs::path& target) {
+  if (target.parent_path().empty()) return fail("INVALID_PATH");
+  const auto folder = resolved_folder(target.parent_path());
+  if (!folder) return fail("INVALID_PATH");
+  const auto data_folder = resolved_folder(state.data_dir);
+  if (!data_folder) return fail("INVALID_PATH");
+  if (is_same_or_beneath(*folder, *data_folder)) return fail("INVALID_PATH");
+  return *folder;
+}
+
 Result<void> write_export_file(AppState& state, std::string_view actor_id, std::string_view path,
                                std::string_view bytes, bool replace_existing, ExportFileSystem& files) {
   // A NUL byte would cut the name short in the system call, past every check.
   if (path.find('\0') != std::string_view::npos) return fail("INVALID_PATH");
   if (!is_exportable_extension(path)) return fail("INVALID_PATH");
   const fs::path given{std::string(path)};
-  if (given.parent_path().empty()) return fail("INVALID_PATH");
-  const auto folder = resolved_folder(given.parent_path());
-  if (!folder) return fail("INVALID_PATH");
-  const auto data_folder = resolved_folder(state.data_dir);
-  if (!data_folder) return fail("INVALID_PATH");
-  if (is_same_or_beneath(*folder, *data_folder)) return fail("INVALID_PATH");
+  const fs::path folder = DEPOT_TRY(export_folder_outside_data(state, given));
 
   // Every later step names the file inside the resolved folder, the one that
   // was checked against the data folder.
-  const fs::path target = *folder / given.filename();
+  const fs::path target = folder / given.filename();
   auto descriptor = files.create_new(target);
   if (descriptor) {
     if (auto written = write_new_file(files, *descriptor, bytes); !written) {
@@ -121,7 +126,7 @@ Result<void> write_export_file(AppState& state, std::string_view actor_id, std::
     }
   } else if (descriptor.error() == std::errc::file_exists) {
     if (!replace_existing) return fail("FILE_EXISTS");
-    DEPOT_TRY_VOID(replace_existing_file(files, *folder, target, bytes));
+    DEPOT_TRY_VOID(replace_existing_file(files, folder, target, bytes));
   } else {
     return fail("INVALID_PATH");
   }

@@ -27,6 +27,11 @@ std::optional<std::string> path_extension(std::string_view path);
 // True when the path's extension is "csv" in any ASCII letter case.
 bool is_csv_extension(std::string_view path);
 
+// The target's parent folder with every link resolved, or INVALID_PATH when
+// the target has no parent, the parent or the data folder cannot be resolved,
+// or the parent is the data folder or lies beneath it.
+Result<std::filesystem::path> export_folder_outside_data(AppState& state, const std::filesystem::path& target);
+
 // Writes `bytes` to `path` for the actor and records the export in the audit
 // log (directly on the connection: no transaction of its own).
 // Failures: INVALID_PATH (bad extension, no or unresolvable parent folder,
