@@ -103,8 +103,8 @@ const OwnOperation* find_own_operation(std::string_view name) {
 
 // The handler registered by one of the areas, or none while it is not built.
 OperationHandler find_handler(std::string_view name) {
-  for (auto table :
-       {catalog_handlers(), stock_handlers(), inventory_handlers(), settings_handlers(), backup_handlers()}) {
+  for (auto table : {catalog_handlers(), stock_handlers(), inventory_handlers(), settings_handlers(),
+                     backup_handlers(), dashboard_handlers()}) {
     auto found = std::ranges::find(table, name, &HandlerEntry::operation);
     if (found != table.end()) return found->handler;
   }

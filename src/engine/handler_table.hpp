@@ -24,5 +24,6 @@ std::span<const HandlerEntry> stock_handlers();      // stock.post
 std::span<const HandlerEntry> inventory_handlers();  // inventory.create, .count, .validate, .list, .lines
 std::span<const HandlerEntry> settings_handlers();   // settings.*, audit.list, reports.stock/.csv/.export, stock.snapshot/.movements
 std::span<const HandlerEntry> backup_handlers();     // backup.create, backup.restore
+std::span<const HandlerEntry> dashboard_handlers();  // dashboard
 
 }  // namespace depot
