@@ -16,7 +16,7 @@ class Phase2Dispatcher : public EngineTest {
 };
 
 // Names that pass the permission check but have no handler here: the
-// master-data imports (tried before the table) and the exports and printing.
+// master-data imports (tried before the table), the exports and the product import.
 TEST_F(Phase2Dispatcher, NamesWithoutHandlerAnswerUnknown) {
   for (const char* name : {"clients.import", "suppliers.preview", "categories.template", "warehouses.import",
                            "warehouses.preview", "warehouses.template", "commercial.export",
