@@ -52,7 +52,8 @@ describe('dashboard screen', { timeout: 30_000 }, () => {
     // The entries tile counts documents, not quantities; money keeps its centimes.
     expect(tile('monthEntries').textContent).toBe(`${fr.monthEntries}2`);
     expect(tile('valuation').textContent).toMatch(/^.+1.234,56 MAD$/u);
-    expect(screen.getByText(`${fr.valuation} ⓘ`).getAttribute('title')).toBe(fr['rework.valuationTooltip']);
+    const help = document.querySelector('.tile-label-help')!;
+    expect([help.textContent, help.getAttribute('title')]).toEqual([`${fr.valuation} ⓘ`, fr['rework.valuationTooltip']]);
     expect(tile('polish.belowThreshold').className).toContain('tile-warning');
     expect(tile('out').className).not.toContain('tile-danger');
     const cases: [string, string, Record<string, unknown> | undefined][] = [

@@ -1,3 +1,4 @@
+import { Info } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { useSession } from '../../shell/SessionContext';
 import { Metric } from '../../shell/components/States';
@@ -11,7 +12,12 @@ export function DashboardTiles({ summary, navigate }: { summary: DashboardSummar
     <div className="dashboard-tiles">
       {dashboardTiles.map((tile) => {
         const label = tile.tooltipKey ? (
-          <span title={t(tile.tooltipKey)}>{`${t(tile.labelKey)} ⓘ`}</span>
+          <span className="tile-label-help" title={t(tile.tooltipKey)}>
+            {`${t(tile.labelKey)} `}
+            {/* The mark stays in the text; the icon draws it, as few fonts hold the character. */}
+            <span className="visually-hidden">ⓘ</span>
+            <Info aria-hidden="true" size={13} />
+          </span>
         ) : (
           t(tile.labelKey)
         );
