@@ -3,37 +3,14 @@
 import assert from 'node:assert/strict';
 import { adminToken, signInAsAdmin } from './administrator.mjs';
 import { test } from './harness.mjs';
-
-async function save(host, token, entity, record) {
-  const reply = await host.request('catalog.save', { entity, record }, token);
-  assert.ok(reply.ok, `${entity}: ${reply.err}`);
-  return reply.ok.id;
-}
+import { postToday, saveRecord } from './seed.mjs';
 
 test('[fr] an entry opened from the documents list is reversed and shown cancelled', async ({ page, openApp, host }) => {
   const token = await adminToken(host);
-  const warehouse = await save(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
-  const product = await save(host, token, 'products', { sku: 'THE-01', name: 'Thé vert', unit_id: 'piece', purchase_price: 1250 });
-  const posted = await host.request(
-    'stock.post',
-    {
-      kind: 'entry',
-      date: new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Casablanca' }).format(new Date()),
-      reference: '',
-      request_id: 'e2e-entry-1',
-      warehouse_id: warehouse,
-      reason: 'receipt',
-      notes: '',
-      external_reference: 'BL-77',
-      destination_id: null,
-      supplier_id: null,
-      client_id: null,
-      lines: [{ product_id: product, quantity: 4000, unit_cost: 1250 }],
-    },
-    token,
-  );
-  assert.ok(posted.ok, posted.err);
-  const reference = posted.ok.reference;
+  const warehouse = await saveRecord(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
+  const product = await saveRecord(host, token, 'products', { sku: 'THE-01', name: 'Thé vert', unit_id: 'piece', purchase_price: 1250 });
+  const lines = [{ product_id: product, quantity: 4000, unit_cost: 1250 }];
+  const { reference } = await postToday(host, token, { kind: 'entry', warehouse, reason: 'receipt', lines, requestId: 'e2e-entry-1', externalReference: 'BL-77' });
 
   await openApp();
   await signInAsAdmin(page);
