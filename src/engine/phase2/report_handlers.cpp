@@ -2,6 +2,7 @@
 
 #include "document_output/print_operation.hpp"
 #include "engine/phase2/phase2_handler_table.hpp"
+#include "engine/phase2/report_operations.hpp"
 #include "engine/phase2/stock_report.hpp"
 
 namespace depot {
@@ -19,6 +20,7 @@ std::span<const HandlerEntry> report_handlers() {
   static const std::vector<HandlerEntry> handlers{
       {"commercial.stock", commercial_stock},
       {"commercial.print", print_document_html},
+      {"commercial.ledger", ledger_operation},
   };
   return handlers;
 }

@@ -1,0 +1,41 @@
+#include "engine/phase2/filtered_report_page.hpp"
+
+#include "database/single_row.hpp"
+#include "engine/helpers.hpp"
+#include "engine/phase2/list_filters.hpp"
+#include "engine/storage_error.hpp"
+
+namespace depot {
+
+namespace {
+constexpr std::int64_t kMaxExportedRows = 100'000;
+}
+
+Result<FilteredPage> read_filtered_page(database::Connection& connection, const Json& args, bool for_export,
+                                        const FilteredQuery& query) {
+  DEPOT_TRY_VOID(validate_list_filters(args));
+  FilteredPage page;
+  for (auto& text : filter_values(args, query.filter_keys)) page.filters.emplace_back(std::move(text));
+  page.total =
+      DEPOT_TRY(mapped(database::query_count(connection, "SELECT count(*)" + query.from_where, page.filters)));
+
+  std::int64_t limit = kMaxExportedRows + 1;
+  std::int64_t offset = 0;
+  if (for_export) {
+    if (page.total > kMaxExportedRows) return fail("EXPORT_LIMIT");
+  } else {
+    limit = page_limit(args);
+    offset = page_offset(args);
+  }
+  std::vector<database::SqlValue> page_params = page.filters;
+  const auto next = static_cast<int>(page_params.size()) + 1;
+  page_params.emplace_back(limit);
+  page_params.emplace_back(offset);
+  page.rows = DEPOT_TRY(query_json(connection,
+                                   query.columns + query.from_where + query.order_by + " LIMIT ?" +
+                                       std::to_string(next) + " OFFSET ?" + std::to_string(next + 1),
+                                   page_params));
+  return page;
+}
+
+}  // namespace depot

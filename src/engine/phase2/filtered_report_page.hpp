@@ -1,0 +1,35 @@
+#pragma once
+// The common road of the filtered reports: check the list filters, bind the
+// report's filter texts as ?1, ?2, ..., count the matches, then read a page
+// from the arguments, or every row when the report is built for export
+// (after the count has been checked).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/sqlite.hpp"
+#include "lib/result.hpp"
+
+namespace depot {
+
+struct FilteredQuery {
+  std::span<const std::string_view> filter_keys;  // bound as ?1..?n in this order
+  std::string columns;                             // "SELECT ..."
+  std::string from_where;                          // " FROM ... WHERE ...", using ?1..?n
+  std::string order_by;                            // " ORDER BY ..."
+};
+
+struct FilteredPage {
+  Json rows;
+  std::int64_t total = 0;
+  std::vector<database::SqlValue> filters;  // the bound filter texts, for further sums
+};
+
+// INVALID_DATE / INVALID_INPUT for bad filters; EXPORT_LIMIT for an export of
+// more than 100000 rows; or the mapped database failure.
+Result<FilteredPage> read_filtered_page(database::Connection& connection, const Json& args, bool for_export,
+                                        const FilteredQuery& query);
+
+}  // namespace depot
