@@ -11,10 +11,10 @@ class MovementLedger : public ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    main = save("warehouses", {{"name", "Main"}, {"code", "W1"}});
-    annex = save("warehouses", {{"name", "Annex"}, {"code", "W2"}});
-    hammer = product("SKU-H", "Hammer", {{"barcode", "abc123"}});
-    rope = product("SKU-R", "Rope", {{"unit_id", "m"}});
+    main = add_warehouse("Main");
+    annex = add_warehouse("Annex");
+    hammer = add_product("Hammer", {{"barcode", "abc123"}});
+    rope = add_product("Rope", {{"unit_id", "m"}});
     entry = post("entry", main, {{hammer, 10'000}, {rope, 4'500}}, "2025-01-31");
     exit = post("exit", main, {{hammer, 2'000}}, "2025-02-03");
     transfer = post("transfer", main, {{hammer, 3'000}}, "2025-02-10", {{"destination_id", annex}});
@@ -117,7 +117,7 @@ TEST_F(MovementLedger, RefusesBadFilters) {
       {{{"from", "2025-03-01"}, {"to", "2025-02-01"}}, "INVALID_DATE"},
       {{{"reference", std::string(2001, 'x')}}, "INVALID_INPUT"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of("commercial.ledger", c.filters, token), c.error) << c.filters;
+  for (const auto& c : cases) EXPECT_EQ(error_of("commercial.ledger", c.filters, admin), c.error) << c.filters;
 }
 
 }  // namespace

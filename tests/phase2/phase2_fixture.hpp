@@ -21,8 +21,9 @@ class Phase2Test : public EngineTest {
   std::string add_warehouse(const std::string& name);
   std::string add_product(const std::string& name, Json extra = Json::object());
   void archive(const std::string& entity, const std::string& id);
-  // stock.post of one document of the given kind into (or out of) a warehouse.
-  void post(const std::string& kind, const std::string& warehouse_id,
+  // stock.post of one document of the given kind into (or out of) a warehouse;
+  // the document's id.
+  std::string post(const std::string& kind, const std::string& warehouse_id,
             std::initializer_list<std::pair<std::string, std::int64_t>> lines, const std::string& date,
             Json extra = Json::object());
 

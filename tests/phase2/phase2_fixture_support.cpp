@@ -33,16 +33,17 @@ void Phase2Test::archive(const std::string& entity, const std::string& id) {
   ASSERT_TRUE(archived) << archived.error();
 }
 
-void Phase2Test::post(const std::string& kind, const std::string& warehouse_id,
-                      std::initializer_list<std::pair<std::string, std::int64_t>> lines, const std::string& date,
-                      Json extra) {
+std::string Phase2Test::post(const std::string& kind, const std::string& warehouse_id,
+                             std::initializer_list<std::pair<std::string, std::int64_t>> lines,
+                             const std::string& date, Json extra) {
   Json json_lines = Json::array();
   for (const auto& [product, quantity] : lines) json_lines.push_back({{"product_id", product}, {"quantity", quantity}});
   Json args = {{"kind", kind},           {"date", date},       {"warehouse_id", warehouse_id},
                {"reason", "test"},       {"lines", json_lines}};
   args.update(extra);
   auto posted = admin_call("stock.post", args);
-  ASSERT_TRUE(posted) << kind << ": " << posted.error();
+  EXPECT_TRUE(posted) << kind << ": " << posted.error();
+  return posted ? (*posted)["id"].get<std::string>() : std::string();
 }
 
 }  // namespace depot::testing

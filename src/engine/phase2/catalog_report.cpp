@@ -4,12 +4,12 @@
 
 #include "database/single_row.hpp"
 #include "engine/helpers.hpp"
+#include "engine/phase2/stock_report.hpp"
 #include "engine/storage_error.hpp"
 
 namespace depot {
 
 namespace {
-constexpr std::int64_t kMaxCatalogRows = 100'000;
 constexpr std::size_t kMaxListedIds = 1000;
 }  // namespace
 
@@ -29,7 +29,7 @@ Json keep_listed_ids(const Json& rows, const Json& ids) {
 EngineResult catalog_report(database::Connection& connection, const Json& args) {
   // The product count is checked first: the catalogue is always read whole.
   const std::int64_t products = DEPOT_TRY(mapped(database::query_count(connection, "SELECT count(*) FROM products", {})));
-  if (products > kMaxCatalogRows) return fail("EXPORT_LIMIT");
+  if (products > kMaxExportRows) return fail("EXPORT_LIMIT");
   const Json* ids = args.is_object() && args.contains("ids") ? &args["ids"] : nullptr;
   const bool keep_listed = ids != nullptr && ids->is_array() && !ids->empty();
   if (keep_listed && ids->size() > kMaxListedIds) return fail("INVALID_INPUT");

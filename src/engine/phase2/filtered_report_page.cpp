@@ -3,13 +3,10 @@
 #include "database/single_row.hpp"
 #include "engine/helpers.hpp"
 #include "engine/phase2/list_filters.hpp"
+#include "engine/phase2/stock_report.hpp"
 #include "engine/storage_error.hpp"
 
 namespace depot {
-
-namespace {
-constexpr std::int64_t kMaxExportedRows = 100'000;
-}
 
 Result<FilteredPage> read_filtered_page(database::Connection& connection, const Json& args, bool for_export,
                                         const FilteredQuery& query) {
@@ -19,10 +16,10 @@ Result<FilteredPage> read_filtered_page(database::Connection& connection, const 
   page.total =
       DEPOT_TRY(mapped(database::query_count(connection, "SELECT count(*)" + query.from_where, page.filters)));
 
-  std::int64_t limit = kMaxExportedRows + 1;
+  std::int64_t limit = kMaxExportRows + 1;
   std::int64_t offset = 0;
   if (for_export) {
-    if (page.total > kMaxExportedRows) return fail("EXPORT_LIMIT");
+    if (page.total > kMaxExportRows) return fail("EXPORT_LIMIT");
   } else {
     limit = page_limit(args);
     offset = page_offset(args);

@@ -21,6 +21,9 @@ std::span<const HandlerEntry> report_handlers() {
       {"commercial.stock", commercial_stock},
       {"commercial.print", print_document_html},
       {"commercial.ledger", ledger_operation},
+      {"commercial.report", report_operation},
+      {"commercial.export", export_report_operation},
+      {"products.export", export_products_operation},
   };
   return handlers;
 }

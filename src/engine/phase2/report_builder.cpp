@@ -1,0 +1,64 @@
+#include "engine/phase2/report_builder.hpp"
+
+#include <functional>
+#include <string_view>
+
+#include "engine/helpers.hpp"
+#include "engine/phase2/catalog_report.hpp"
+#include "engine/phase2/inventory_report.hpp"
+#include "engine/phase2/movement_ledger.hpp"
+#include "engine/phase2/stock_report.hpp"
+
+namespace depot {
+
+namespace {
+
+using ReportRunner = std::function<EngineResult(database::Connection&, const Json&, bool)>;
+
+struct NamedReport {
+  std::string_view name;
+  ReportRunner run;
+  std::string_view preset_key;    // argument that the report sets itself, or ""
+  std::string_view preset_value;
+};
+
+const NamedReport* find_report(std::string_view name) {
+  static const NamedReport kReports[] = {
+      {"stock", stock_report, "", ""},
+      {"warehouse", stock_report, "", ""},
+      {"valuation", stock_report, "", ""},
+      {"out", stock_report, "alert", "out"},
+      {"low", stock_report, "alert", "low"},
+      {"movements", movement_ledger, "", ""},
+      {"entries", movement_ledger, "kind", "entry"},
+      {"exits", movement_ledger, "kind", "exit"},
+      {"inventory", inventory_report, "", ""},
+      {"catalog", [](database::Connection& connection, const Json& args, bool) { return catalog_report(connection, args); },
+       "", ""},
+  };
+  for (const auto& report : kReports) {
+    if (report.name == name) return &report;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+EngineResult build_report(database::Connection& connection, const Json& args, bool for_export) {
+  const std::string name = args.is_object() && args.contains("report") && args["report"].is_string()
+                               ? args["report"].get<std::string>()
+                               : std::string("stock");
+  const NamedReport* report = find_report(name);
+  if (report == nullptr) return fail("INVALID_INPUT");
+
+  Json arguments = args;
+  // A name that presets an argument is only ever found in an object.
+  if (!report->preset_key.empty()) arguments[std::string(report->preset_key)] = report->preset_value;
+  Json result = DEPOT_TRY(report->run(connection, arguments, for_export));
+
+  result["company"] = DEPOT_TRY(query_json(connection, "SELECT key, value FROM settings", {}));
+  result["report"] = name;
+  return result;
+}
+
+}  // namespace depot
