@@ -29,7 +29,8 @@ export function DashboardTiles({ summary, navigate }: { summary: DashboardSummar
             disabled={tile.permission !== undefined && !can(tile.permission)}
             onClick={() => navigate?.(tile.target, tile.params)}
           >
-            <Metric label={label} value={tile.value(summary, i18n.language)} />
+            {/* Figures keep their own order (amount, then currency) in Arabic too. */}
+            <Metric label={label} value={<bdi dir="ltr">{tile.value(summary, i18n.language)}</bdi>} />
           </button>
         );
       })}
