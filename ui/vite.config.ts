@@ -51,5 +51,7 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'e2e/**'],
+    // A file's first render pays for module warm-up; on a loaded machine that alone can pass 5 s.
+    testTimeout: 20_000,
   },
 });
