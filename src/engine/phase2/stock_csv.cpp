@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/phase2/report_csv.hpp"
 #include "engine/stock_listing_query.hpp"
 
 namespace depot {
@@ -43,14 +44,7 @@ std::vector<std::string> quote_csv_cells(const std::vector<std::string>& cells) 
   std::vector<std::string> quoted;
   quoted.reserve(cells.size());
   for (const auto& cell : cells) {
-    std::string out = "\"";
-    if (starts_like_formula(cell)) out += '\'';
-    for (char c : cell) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
-    quoted.push_back(std::move(out));
+    quoted.push_back("\"" + std::string(starts_like_formula(cell) ? "'" : "") + double_quotes(cell) + "\"");
   }
   return quoted;
 }
