@@ -11,6 +11,8 @@ std::span<const HandlerEntry> product_tool_handlers() {
       {"products.search", search_products},
       {"products.lookup", lookup_products},
       {"products.bulk", bulk_update_products},
+      {"products.detail", product_detail},
+      {"warehouses.detail", warehouse_detail},
   };
   return handlers;
 }

@@ -19,4 +19,10 @@ EngineResult lookup_products(AppState& state, const SessionUser& user, const Jso
 // one transaction, all or nothing. Reply {updated}.
 EngineResult bulk_update_products(AppState& state, const SessionUser& user, const Json& args);
 
+// products.detail and warehouses.detail: {record, stock, movements}: the
+// record (null when unknown), a page of 100 stock rows from `offset` and the
+// 20 newest movements.
+EngineResult product_detail(AppState& state, const SessionUser& user, const Json& args);
+EngineResult warehouse_detail(AppState& state, const SessionUser& user, const Json& args);
+
 }  // namespace depot
