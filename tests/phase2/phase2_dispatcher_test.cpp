@@ -16,11 +16,10 @@ class Phase2Dispatcher : public EngineTest {
 };
 
 // Names that pass the permission check but have no handler here: the
-// master-data imports (tried before the table) and the product imports.
+// master-data imports, tried before the table.
 TEST_F(Phase2Dispatcher, NamesWithoutHandlerAnswerUnknown) {
   for (const char* name : {"clients.import", "suppliers.preview", "categories.template", "warehouses.import",
-                           "warehouses.preview", "warehouses.template", "products.import", "products.preview",
-                           "products.template"}) {
+                           "warehouses.preview", "warehouses.template"}) {
     EXPECT_EQ(error_of(name, Json::object(), admin), "UNKNOWN_OPERATION") << name;
   }
 }

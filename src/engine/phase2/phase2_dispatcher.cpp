@@ -25,7 +25,7 @@ bool is_master_import_operation(std::string_view operation) {
 // nothing.
 OperationHandler find_phase2_handler(std::string_view operation) {
   for (auto table : {company_handlers(), report_handlers(), document_handlers(), product_tool_handlers(),
-                     backup_inspect_handlers()}) {
+                     backup_inspect_handlers(), product_import_handlers()}) {
     auto found = std::ranges::find(table, operation, &HandlerEntry::operation);
     if (found != table.end()) return found->handler;
   }

@@ -15,5 +15,6 @@ std::span<const HandlerEntry> report_handlers();        // commercial.stock, .le
 std::span<const HandlerEntry> document_handlers();      // commercial.documents, .document, .reverse
 std::span<const HandlerEntry> product_tool_handlers();  // products.search, .lookup, .bulk, .detail, warehouses.detail
 std::span<const HandlerEntry> backup_inspect_handlers();  // backup.inspect
+std::span<const HandlerEntry> product_import_handlers();  // products.preview, .import, .template
 
 }  // namespace depot
