@@ -73,7 +73,13 @@ export function cellContent(row: Row, column: string, context: CellContext): Rea
     return <Badge tone={stockStateTones[state] ?? 'neutral'}>{t(`uxfinal.stock.${state}`)}</Badge>;
   }
   const numeric = numericText(row, column, context);
-  if (numeric !== null) return <span title={numeric}>{numeric}</span>;
+  // Amounts and quantities keep their left-to-right order inside an Arabic page.
+  if (numeric !== null)
+    return (
+      <bdi dir="ltr" title={numeric}>
+        {numeric}
+      </bdi>
+    );
   if (isMissing(value)) return '—';
   if (column === 'active') return <StatusBadge value={Number(value) === 1 ? 'active' : 'inactive'} />;
   if (column === 'date') return formatDate(String(value), localeFor(language));

@@ -143,6 +143,9 @@ describe('DataTable', () => {
     const cells = screen.getAllByRole('cell').map((cell) => plain(cell.textContent));
     expect(cells).toEqual(['SKU-1', '1,5 kg', '9,99 MAD', '14,99 MAD', 'Actif', fr['uxfinal.stock.low'], '—']);
     expect(screen.getByText('SKU-1').closest('bdi')?.getAttribute('dir')).toBe('ltr');
+    // Amounts and quantities are isolated too, so "-1,5" never reads "1,5-" inside Arabic.
+    expect(screen.getByText('1,5 kg').closest('bdi')?.getAttribute('dir')).toBe('ltr');
+    expect(screen.getByText('9,99 MAD').closest('bdi')?.getAttribute('dir')).toBe('ltr');
   });
 
   it('counts results in the count line', () => {
