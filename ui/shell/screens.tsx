@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { AnalysisScreen } from '../screens/analysis/AnalysisScreen';
 import { AuditScreen } from '../screens/audit/AuditScreen';
 import { BackupScreen } from '../screens/backup/BackupScreen';
 import { CatalogueScreen } from '../screens/catalog/CatalogueScreen';
@@ -37,6 +38,14 @@ export const screens: Partial<Record<PageId, ScreenRenderer>> = {
   ...Object.fromEntries(operationPages.map((kind) => [kind, OperationPage])),
   inventory: InventoryScreen,
   documents: () => <StockDocumentsView />,
+  ...Object.fromEntries(
+    (['stock', 'alerts', 'movements', 'reports'] as const).map((page) => [
+      page,
+      ({ params }: ScreenProps) => (
+        <AnalysisScreen page={page} initialAlert={typeof params.alert === 'string' ? params.alert : undefined} />
+      ),
+    ]),
+  ),
 };
 
 /** The key that makes a screen start afresh when it changes. */

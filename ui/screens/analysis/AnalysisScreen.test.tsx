@@ -1,0 +1,202 @@
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { fr } from '../../i18n';
+import { todayDate } from '../../shell/formats';
+import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
+import { argumentsOf, TestSession } from '../testSession';
+import { AnalysisScreen } from './AnalysisScreen';
+import type { AnalysisPage, ReportResult } from './model';
+
+const allRights = ['reports.view', 'reports.export', 'stock.view', 'products.view', 'warehouses.view', 'categories.view'];
+
+const stockRow = (index: number, alert = 'ok') => ({
+  product_id: `p${index}`,
+  warehouse_id: 'w1',
+  name: `Produit ${index}`,
+  sku: `SKU-${index}`,
+  warehouse: 'Central',
+  unit: 'Pièce',
+  quantity: 2000,
+  purchase_price: 150,
+  minimum_stock: 0,
+  reorder_threshold: 0,
+  alert,
+});
+
+const reply = (overrides: Partial<ReportResult> = {}): ReportResult => ({
+  report: 'stock',
+  rows: [],
+  total: 0,
+  summary: { valuationCentimes: '0', quantity: '0', lowCount: 0 },
+  unitQuantities: [],
+  company: [],
+  ...overrides,
+});
+
+interface Setup {
+  page: AnalysisPage;
+  permissions?: string[];
+  initialAlert?: string;
+  report?: (args: Record<string, unknown>) => unknown;
+  extra?: Record<string, (args: Record<string, unknown>) => unknown>;
+}
+
+function show({ page, permissions = allRights, initialAlert, report = () => reply(), extra = {} }: Setup): RecordedCall[] {
+  const calls = fakeBridge({
+    'catalog.list': (args) => (args.args as { entity: string }).entity === 'warehouses' ? [{ id: 'w1', name: 'Central' }] : [{ id: 'c1', name: 'Boissons' }],
+    'products.search': () => [{ id: 'p1', name: 'Produit 1' }],
+    'commercial.report': (args) => report(args.args as Record<string, unknown>),
+    ...extra,
+  });
+  renderWithShell(
+    <TestSession permissions={permissions}>
+      <AnalysisScreen page={page} initialAlert={initialAlert} />
+    </TestSession>,
+  );
+  return calls;
+}
+
+const reports = (calls: RecordedCall[]) => argumentsOf(calls, 'commercial.report');
+const lastReport = (calls: RecordedCall[]) => reports(calls).at(-1) ?? {};
+
+describe('AnalysisScreen loading', () => {
+  it('loads the alerts page with the low filter and reloads from page 0 when the state changes', async () => {
+    const calls = show({ page: 'alerts' });
+    await waitFor(() => expect(reports(calls)).toHaveLength(1));
+    expect(lastReport(calls)).toMatchObject({ report: 'stock', alert: 'low', limit: 50, offset: 0 });
+    fireEvent.change(screen.getByLabelText(fr['uxfinal.stockState']), { target: { value: 'out' } });
+    await waitFor(() => expect(reports(calls)).toHaveLength(2));
+    expect(lastReport(calls)).toMatchObject({ report: 'stock', alert: 'out', offset: 0 });
+  });
+
+  it('starts from the state handed over by the frame', async () => {
+    const calls = show({ page: 'alerts', initialAlert: 'out' });
+    await waitFor(() => expect(lastReport(calls)).toMatchObject({ alert: 'out' }));
+  });
+
+  it('pages on the server: 120 rows give three pages and the third asks offset 100', async () => {
+    const calls = show({ page: 'stock', report: () => reply({ rows: [stockRow(1)], total: 120 }) });
+    expect(await screen.findByText('1 / 3')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: fr.next }));
+    await waitFor(() => expect(lastReport(calls)).toMatchObject({ offset: 50 }));
+    await screen.findByText('2 / 3');
+    fireEvent.click(screen.getByRole('button', { name: fr.next }));
+    await waitFor(() => expect(lastReport(calls)).toMatchObject({ offset: 100 }));
+  });
+
+  it('sends one product search and one report after quick typing', async () => {
+    const calls = show({ page: 'stock' });
+    await waitFor(() => expect(reports(calls)).toHaveLength(1));
+    const field = screen.getByLabelText(fr.search);
+    for (const text of ['e', 'ea', 'eau']) fireEvent.change(field, { target: { value: text } });
+    await waitFor(() => expect(reports(calls)).toHaveLength(2));
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(reports(calls).map((args) => args.search)).toEqual(['', 'eau']);
+    expect(argumentsOf(calls, 'products.search').map((args) => args.search)).toEqual(['', 'eau']);
+  });
+
+  it('shows a failed load with a retry button that asks again', async () => {
+    let answers = 0;
+    const calls = show({
+      page: 'stock',
+      report: () => {
+        answers += 1;
+        if (answers === 1) throw 'STORAGE_ERROR';
+        return reply({ rows: [stockRow(1)], total: 1 });
+      },
+    });
+    expect(await screen.findByText(fr['error.STORAGE_ERROR'])).toBeTruthy();
+    fireEvent.click(await screen.findByRole('button', { name: fr['ux.retry'] }));
+    await waitFor(() => expect(reports(calls)).toHaveLength(2));
+    expect(within(await screen.findByRole('table')).getByText('Produit 1')).toBeTruthy();
+  });
+});
+
+describe('AnalysisScreen reports page', () => {
+  it('choosing a report clears dates, kind and search but keeps the warehouse', async () => {
+    const calls = show({ page: 'reports' });
+    fireEvent.click(await screen.findByRole('button', { name: new RegExp(fr.report_movements) }));
+    fireEvent.change(await screen.findByLabelText(fr.periodFrom), { target: { value: '2026-01-01' } });
+    fireEvent.change(screen.getByLabelText(fr.search), { target: { value: 'eau' } });
+    await screen.findByRole('option', { name: 'Central' });
+    fireEvent.change(screen.getByLabelText(fr.warehouse_id), { target: { value: 'w1' } });
+    await waitFor(() => expect(lastReport(calls)).toMatchObject({ report: 'movements', from: '2026-01-01', search: 'eau', warehouse_id: 'w1' }));
+    fireEvent.click(screen.getByRole('button', { name: new RegExp(fr.report_entries) }));
+    await waitFor(() => expect(lastReport(calls)).toMatchObject({ report: 'entries', from: '', search: '', kind: '', warehouse_id: 'w1', offset: 0 }));
+  });
+
+  it('shows inventory differences and no search field in the inventory view', async () => {
+    show({ page: 'reports', report: (args) => (args.report === 'inventory' ? { rows: [], total: 3, summary: { lines: 3, uncounted: 1, differences: 2 } } : reply()) });
+    fireEvent.click(await screen.findByRole('button', { name: new RegExp(fr.report_inventory) }));
+    expect(await screen.findByText(fr.uncounted)).toBeTruthy();
+    expect(screen.queryByLabelText(fr.search)).toBeNull();
+    await waitFor(() => expect(screen.getByText(fr.differences).parentElement?.textContent).toContain('2'));
+  });
+});
+
+describe('AnalysisScreen rights and actions', () => {
+  it('hides the export without reports.export and leaves lists empty without their view rights', async () => {
+    const calls = show({ page: 'stock', permissions: ['reports.view', 'stock.view'] });
+    await waitFor(() => expect(reports(calls)).toHaveLength(1));
+    expect(screen.queryByRole('button', { name: fr['polish.exportCsv'] })).toBeNull();
+    expect(argumentsOf(calls, 'catalog.list')).toEqual([]);
+    expect(argumentsOf(calls, 'products.search')).toEqual([]);
+    expect(within(screen.getByLabelText(fr.warehouse_id)).getAllByRole('option')).toHaveLength(1);
+  });
+
+  it('exports the movements with every matching row under a dated name', async () => {
+    const calls = show({
+      page: 'movements',
+      extra: {
+        'plugin:dialog|save': () => '/tmp/movements.csv',
+        'commercial.export': () => ({ csv: '', rows: 0 }),
+      },
+    });
+    await waitFor(() => expect(reports(calls)).toHaveLength(1));
+    fireEvent.click(screen.getByRole('button', { name: fr['polish.exportCsv'] }));
+    expect(await screen.findByText(fr['polish.exportSaved'])).toBeTruthy();
+    const dialog = calls.find((call) => call.cmd === 'plugin:dialog|save');
+    expect((dialog?.args.options as { defaultPath: string }).defaultPath).toBe(`DepotOne-movements_${todayDate()}.csv`);
+    expect(argumentsOf(calls, 'commercial.export')[0]).toMatchObject({ report: 'movements', offset: 0, path: '/tmp/movements.csv' });
+  });
+
+  it('opens the detail of a movement row', async () => {
+    const movement = { id: 'm1', kind: 'entry', date: '2026-02-01', product: 'Eau', warehouse: 'Central', quantity: 1000, before_quantity: null, after_quantity: 1000, reference: 'ENT-2026-000001' };
+    show({ page: 'movements', report: () => reply({ report: 'movements', rows: [movement], total: 1, summary: { entries: 1000, exits: 0 }, unitMovements: [{ unit: 'Pièce', entries: 1000, exits: 0 }] }) });
+    expect(await screen.findByText(fr['analysis.unitFlows'])).toBeTruthy();
+    fireEvent.click(await screen.findByRole('button', { name: fr.open }));
+    const detail = await screen.findByRole('region', { name: fr['polish.movementDetail'] });
+    expect(within(detail).getByText('ENT-2026-000001')).toBeTruthy();
+    expect(within(detail).getAllByText('—').length).toBeGreaterThan(0);
+  });
+});
+
+describe('AnalysisSummary', () => {
+  it('counts the page alerts by level and lists non-zero unit totals', async () => {
+    show({
+      page: 'alerts',
+      report: () =>
+        reply({
+          rows: [stockRow(1, 'out'), stockRow(2, 'out'), stockRow(3, 'reorder')],
+          total: 3,
+          summary: { valuationCentimes: '123456', quantity: '6000', lowCount: 3 },
+          unitQuantities: [
+            { unit: 'Kg', quantity: '0' },
+            { unit: 'Pièce', quantity: '6000' },
+          ],
+        }),
+    });
+    expect(await screen.findByText(fr['analysis.pageAlerts'])).toBeTruthy();
+    expect(screen.getByText(`${fr['analysis.out']} 2`)).toBeTruthy();
+    expect(screen.getByText(`${fr['analysis.low']} 0`)).toBeTruthy();
+    expect(screen.getByText(`${fr['analysis.reorder']} 1`)).toBeTruthy();
+    const units = screen.getByText(fr['analysis.units']).parentElement as HTMLElement;
+    expect(units.textContent).toContain('Pièce');
+    expect(units.textContent).not.toContain('Kg');
+  });
+
+  it('says so when every unit total is zero', async () => {
+    show({ page: 'stock', report: () => reply({ unitQuantities: [{ unit: 'Kg', quantity: '0' }] }) });
+    expect(await screen.findByText(fr['analysis.zeroUnits'])).toBeTruthy();
+  });
+});

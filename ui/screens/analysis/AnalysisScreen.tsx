@@ -1,0 +1,138 @@
+import { Download } from 'lucide-react';
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Button } from '../../shell/components/Button';
+import type { Row } from '../../shell/components/cells';
+import { DataTable } from '../../shell/components/DataTable';
+import { Pagination } from '../../shell/components/Pagination';
+import { saveCsvFile } from '../../shell/files';
+import { useSession } from '../../shell/SessionContext';
+import { EntityDetail } from '../documents/EntityDetail';
+import { AnalysisFilters } from './AnalysisFilters';
+import { AnalysisSummary } from './AnalysisSummary';
+import { columnSetFor } from './columns';
+import { MovementDetail } from './MovementDetail';
+import {
+  filtersClearedByReportChoice,
+  initialFilters,
+  isInventoryView,
+  isMovementView,
+  pageCountOf,
+  reportNameOf,
+  requestArguments,
+  type AnalysisPage,
+  type FilterKey,
+  type ReportKind,
+} from './model';
+import { ReportChooser } from './ReportChooser';
+import { useAnalysisData } from './useAnalysisData';
+import './analysis.css';
+
+export interface AnalysisScreenProps {
+  page: AnalysisPage;
+  /** The stock-state filter handed over by the frame (the dashboard's shortcuts). */
+  initialAlert?: string;
+}
+
+function emptyKeyOf(page: AnalysisPage, movementView: boolean): string {
+  if (page === 'alerts') return 'polish.emptyAlerts';
+  return movementView ? 'polish.emptyMovements' : 'polish.emptyCatalog';
+}
+
+export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
+  const { t } = useTranslation();
+  const { call, can, fail, done } = useSession();
+  const [filters, setFilters] = useState(() => initialFilters(page, initialAlert));
+  const [chosen, setChosen] = useState<ReportKind>('stock');
+  const [pageIndex, setPageIndex] = useState(0);
+  const [openProduct, setOpenProduct] = useState<Row | null>(null);
+  const [openMovement, setOpenMovement] = useState<Row | null>(null);
+  const [showAllColumns, setShowAllColumns] = useState(false);
+  const [exporting, setExporting] = useState(false);
+
+  const report = reportNameOf(page, chosen);
+  const movementView = isMovementView(report);
+  const inventoryView = isInventoryView(report);
+  const args = requestArguments(filters, report, pageIndex);
+  const { result, loading, failed, retry, options } = useAnalysisData(args, filters.search, filters.product_id);
+  const columnSet = columnSetFor(page, report);
+
+  const changeFilter = (key: FilterKey, value: string) => {
+    setFilters((previous) => ({ ...previous, [key]: value }));
+    setPageIndex(0);
+  };
+  const chooseReport = (next: ReportKind) => {
+    setChosen(next);
+    setPageIndex(0);
+    setFilters((previous) => ({ ...previous, ...Object.fromEntries(filtersClearedByReportChoice.map((key) => [key, ''])) }));
+  };
+  const reset = () => {
+    setFilters(initialFilters(page));
+    setPageIndex(0);
+  };
+  const exportCsv = async () => {
+    setExporting(true);
+    try {
+      if (await saveCsvFile(call, 'commercial.export', { ...args, offset: 0 }, `DepotOne-${report}.csv`)) done('polish.exportSaved');
+    } catch (reason) {
+      fail(reason);
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  const openRow = (row: Row) => {
+    if (movementView) setOpenMovement(row);
+    else setOpenProduct(row);
+  };
+  const canOpen = (row: Row) => movementView || (can('products.view') && typeof row.product_id === 'string' && row.product_id !== '');
+
+  return (
+    <div className={`analysis-screen${showAllColumns ? ' analysis-all-columns' : ''}`}>
+      {page === 'reports' && <ReportChooser chosen={chosen} onChoose={chooseReport} />}
+      {openMovement && <MovementDetail movement={openMovement} onClose={() => setOpenMovement(null)} />}
+      {openProduct && (
+        <EntityDetail entity="products" id={String(openProduct.product_id)} onClose={() => setOpenProduct(null)} />
+      )}
+      <AnalysisFilters
+        page={page}
+        movementView={movementView}
+        inventoryView={inventoryView}
+        filters={filters}
+        options={options}
+        onChange={changeFilter}
+        onReset={reset}
+      />
+      {can('reports.export') && (
+        <div className="analysis-actions" role="group" aria-label={t('analysis.actions')}>
+          <Button variant="outline" busy={exporting} icon={<Download aria-hidden="true" size={16} />} onClick={() => void exportCsv()}>
+            {t('polish.exportCsv')}
+          </Button>
+        </div>
+      )}
+      <AnalysisSummary result={result} movementView={movementView} inventoryView={inventoryView} alertsPage={page === 'alerts'} />
+      <Button variant="ghost" aria-pressed={showAllColumns} onClick={() => setShowAllColumns((value) => !value)}>
+        {t(showAllColumns ? 'analysis.priorityColumns' : 'analysis.showColumns')}
+      </Button>
+      <DataTable
+        rows={result.rows}
+        columns={showAllColumns ? columnSet.columns : columnSet.priority}
+        columnLabels={Object.fromEntries(Object.entries(columnSet.titles).map(([column, key]) => [column, t(key)]))}
+        label={t(page === 'reports' ? `report_${report}` : report === 'movements' ? 'report_movements' : 'stock')}
+        serverPaging
+        loading={loading}
+        error={failed ? t('common.errorOccurred') : undefined}
+        onRetry={retry}
+        emptyKey={emptyKeyOf(page, movementView)}
+        rowActions={(row) =>
+          canOpen(row) ? (
+            <Button variant="ghost" onClick={() => openRow(row)}>
+              {t('open')}
+            </Button>
+          ) : null
+        }
+      />
+      <Pagination page={pageIndex} pageCount={pageCountOf(result.total)} busy={loading} onPageChange={setPageIndex} />
+    </div>
+  );
+}

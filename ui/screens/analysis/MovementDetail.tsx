@@ -1,0 +1,55 @@
+import { X } from 'lucide-react';
+import { useTranslation } from 'react-i18next';
+import { Button } from '../../shell/components/Button';
+import type { Row } from '../../shell/components/cells';
+import { formatDate, formatDateTime, formatQuantity, localeFor } from '../../shell/formats';
+
+type FieldFormat = 'kind' | 'date' | 'timestamp' | 'quantity' | 'ltr' | 'text';
+
+const fields: { key: string; title?: string; format: FieldFormat }[] = [
+  { key: 'kind', format: 'kind' },
+  { key: 'date', format: 'date' },
+  { key: 'created_at', title: 'analysis.timestamp', format: 'timestamp' },
+  { key: 'sku', format: 'text' },
+  { key: 'product', format: 'text' },
+  { key: 'warehouse', format: 'text' },
+  { key: 'quantity', format: 'quantity' },
+  { key: 'before_quantity', format: 'quantity' },
+  { key: 'after_quantity', format: 'quantity' },
+  { key: 'reference', format: 'ltr' },
+  { key: 'operator', format: 'text' },
+  { key: 'notes', format: 'text' },
+];
+
+export function MovementDetail({ movement, onClose }: { movement: Row; onClose(): void }) {
+  const { t, i18n } = useTranslation();
+  const locale = localeFor(i18n.language);
+  const shown = (key: string, format: FieldFormat) => {
+    const value = movement[key];
+    if (value === null || value === undefined || value === '') return '—';
+    if (format === 'kind') return t(String(value));
+    if (format === 'date') return formatDate(String(value), locale);
+    if (format === 'timestamp') return formatDateTime(String(value), locale);
+    if (format === 'quantity') return <bdi dir="ltr">{formatQuantity(value as number, i18n.language)}</bdi>;
+    if (format === 'ltr') return <bdi dir="ltr">{String(value)}</bdi>;
+    return String(value);
+  };
+  return (
+    <section className="analysis-movement-detail" aria-label={t('polish.movementDetail')}>
+      <header>
+        <h2>{t('polish.movementDetail')}</h2>
+        <Button variant="ghost" icon={<X aria-hidden="true" size={16} />} onClick={onClose}>
+          {t('common.close')}
+        </Button>
+      </header>
+      <dl>
+        {fields.map(({ key, title, format }) => (
+          <div key={key}>
+            <dt>{t(title ?? key)}</dt>
+            <dd>{shown(key, format)}</dd>
+          </div>
+        ))}
+      </dl>
+    </section>
+  );
+}
