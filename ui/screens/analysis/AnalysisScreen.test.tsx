@@ -171,6 +171,29 @@ describe('AnalysisScreen rights and actions', () => {
   });
 });
 
+describe('AnalysisScreen rows', () => {
+  it('opens the product detail of a stock row and switches to every column', async () => {
+    const calls = show({
+      page: 'stock',
+      report: () => reply({ rows: [stockRow(1)], total: 1 }),
+      extra: { 'products.detail': () => ({ record: { id: 'p1', name: 'Produit 1', sku: 'SKU-1' }, stock: [], movements: [], total: 0 }) },
+    });
+    const table = await screen.findByRole('table');
+    expect(within(table).queryByText('SKU-1')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: fr['analysis.showColumns'] }));
+    expect(within(table).getByText('SKU-1')).toBeTruthy();
+    expect(within(table).getByRole('columnheader', { name: fr['crud.reference'] })).toBeTruthy();
+    fireEvent.click(within(table).getByRole('button', { name: fr.open }));
+    await waitFor(() => expect(argumentsOf(calls, 'products.detail')[0]).toMatchObject({ id: 'p1' }));
+  });
+
+  it('offers no product detail without products.view', async () => {
+    show({ page: 'stock', permissions: ['reports.view'], report: () => reply({ rows: [stockRow(1)], total: 1 }) });
+    const table = await screen.findByRole('table');
+    expect(within(table).queryByRole('button', { name: fr.open })).toBeNull();
+  });
+});
+
 describe('AnalysisSummary', () => {
   it('counts the page alerts by level and lists non-zero unit totals', async () => {
     show({

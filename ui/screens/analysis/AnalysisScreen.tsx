@@ -34,6 +34,11 @@ export interface AnalysisScreenProps {
   initialAlert?: string;
 }
 
+function tableTitleOf(page: AnalysisPage, report: string): string {
+  if (page === 'alerts') return 'alerts';
+  return page === 'stock' ? 'stock' : `report_${report}`;
+}
+
 function emptyKeyOf(page: AnalysisPage, movementView: boolean): string {
   if (page === 'alerts') return 'polish.emptyAlerts';
   return movementView ? 'polish.emptyMovements' : 'polish.emptyCatalog';
@@ -118,7 +123,7 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
         rows={result.rows}
         columns={showAllColumns ? columnSet.columns : columnSet.priority}
         columnLabels={Object.fromEntries(Object.entries(columnSet.titles).map(([column, key]) => [column, t(key)]))}
-        label={t(page === 'reports' ? `report_${report}` : report === 'movements' ? 'report_movements' : 'stock')}
+        label={t(tableTitleOf(page, report))}
         serverPaging
         loading={loading}
         error={failed ? t('common.errorOccurred') : undefined}
