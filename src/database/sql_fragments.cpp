@@ -26,4 +26,13 @@ std::vector<std::string> sql_upsert_assignments(const std::vector<std::string>& 
   return out;
 }
 
+std::string sql_list(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += ',';
+    text += part;
+  }
+  return text;
+}
+
 }  // namespace depot::database

@@ -15,4 +15,7 @@ std::vector<std::string> sql_placeholders(int first, int last);
 // name=excluded.name, ... for "ON CONFLICT(id) DO UPDATE SET".
 std::vector<std::string> sql_upsert_assignments(const std::vector<std::string>& columns);
 
+// The parts joined by ",": a column, placeholder or assignment list.
+std::string sql_list(const std::vector<std::string>& parts);
+
 }  // namespace depot::database

@@ -12,15 +12,6 @@ namespace depot {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& parts) {
-  std::string text;
-  for (const std::string& part : parts) {
-    if (!text.empty()) text += ',';
-    text += part;
-  }
-  return text;
-}
-
 std::vector<std::string> field_columns(const CatalogEntity& entity) {
   std::vector<std::string> columns;
   for (const CatalogField& field : entity.fields) columns.emplace_back(field.column);
@@ -42,8 +33,8 @@ Result<void> insert_record(database::Connection& connection, const CatalogEntity
     columns.emplace_back("password_hash");
     values.emplace_back(DEPOT_TRY(password_hash_of(record)));
   }
-  const std::string sql = "INSERT INTO " + std::string(entity.name) + "(" + joined(columns) + ") VALUES(" +
-                          joined(database::sql_placeholders(1, static_cast<int>(columns.size()))) + ")";
+  const std::string sql = "INSERT INTO " + std::string(entity.name) + "(" + database::sql_list(columns) + ") VALUES(" +
+                          database::sql_list(database::sql_placeholders(1, static_cast<int>(columns.size()))) + ")";
   DEPOT_TRY_VOID(execute_statement(connection, sql, values));
   return {};
 }
@@ -51,7 +42,7 @@ Result<void> insert_record(database::Connection& connection, const CatalogEntity
 Result<void> update_record(database::Connection& connection, const CatalogEntity& entity,
                            const std::vector<database::SqlValue>& values, const Json& record) {
   const std::string sql = "UPDATE " + std::string(entity.name) + " SET " +
-                          joined(database::sql_assignments(field_columns(entity))) + " WHERE id=?1";
+                          database::sql_list(database::sql_assignments(field_columns(entity))) + " WHERE id=?1";
   DEPOT_TRY_VOID(execute_statement(connection, sql, values));
   if (entity.name != "users") return {};
   const Json& password = record_value(record, "password");

@@ -15,13 +15,16 @@ class Phase2Dispatcher : public EngineTest {
   std::string admin;
 };
 
-// Names that pass the permission check but have no handler here: the
-// master-data imports, tried before the table.
-TEST_F(Phase2Dispatcher, NamesWithoutHandlerAnswerUnknown) {
-  for (const char* name : {"clients.import", "suppliers.preview", "categories.template", "warehouses.import",
-                           "warehouses.preview", "warehouses.template"}) {
-    EXPECT_EQ(error_of(name, Json::object(), admin), "UNKNOWN_OPERATION") << name;
+// The master-data import names are tried before the table and answered by
+// the master-data import.
+TEST_F(Phase2Dispatcher, MasterImportNamesReachTheImport) {
+  for (const char* name : {"clients.template", "suppliers.template", "categories.template", "warehouses.template"}) {
+    auto reply = call(name, Json::object(), admin);
+    ASSERT_TRUE(reply) << name << ": " << reply.error();
+    EXPECT_TRUE((*reply)["csv"].is_string()) << name;
   }
+  EXPECT_EQ(error_of("warehouses.preview", Json::object(), admin), "INVALID_INPUT");
+  EXPECT_EQ(error_of("clients.import", Json::object(), admin), "CONFIRM_REQUIRED");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/catalog_fields.hpp"
 #include "engine/helpers.hpp"
 #include "engine/phase2/csv_reader.hpp"
+#include "engine/phase2/import_policy.hpp"
 #include "engine/phase2/product_import.hpp"
 #include "engine/phase2/product_import_row.hpp"
 
@@ -26,15 +27,6 @@ bool is_product_header(const CsvRecord& header) {
   return true;
 }
 
-// Absent or not a string reads as "skip".
-Result<std::string> read_policy(const Json& args) {
-  const Json& value = record_value(args, "policy");
-  if (!value.is_string()) return "skip";
-  const auto& policy = value.get_ref<const std::string&>();
-  if (policy != "new" && policy != "update" && policy != "skip") return fail("INVALID_INPUT");
-  return policy;
-}
-
 std::string action_for(const Json& record, std::string_view policy) {
   if (record["id"].is_null()) return "create";
   return policy == "update" ? "update" : "skip";
@@ -47,7 +39,7 @@ Result<ProductImportPreview> judge_product_import(database::Connection& connecti
   if (!csv.is_string()) return fail("INVALID_INPUT");
   const CsvRecords records = DEPOT_TRY(read_csv(csv.get_ref<const std::string&>()));
   if (records.empty() || !is_product_header(records.front())) return fail("INVALID_CSV");
-  ProductImportPreview preview{.policy = DEPOT_TRY(read_policy(args)), .rows = {}};
+  ProductImportPreview preview{.policy = DEPOT_TRY(read_import_policy(args)), .rows = {}};
 
   ProductImportClaims claims;
   for (std::size_t index = 1; index < records.size(); ++index) {
