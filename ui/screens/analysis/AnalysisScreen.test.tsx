@@ -176,7 +176,7 @@ describe('AnalysisScreen rows', () => {
     const calls = show({
       page: 'stock',
       report: () => reply({ rows: [stockRow(1)], total: 1 }),
-      extra: { 'products.detail': () => ({ record: { id: 'p1', name: 'Produit 1', sku: 'SKU-1' }, stock: [], movements: [], total: 0 }) },
+      extra: { 'products.detail': () => ({ record: { id: 'p1', name: 'Produit 1', sku: 'SKU-1' }, stock: { rows: [], total: 0 }, movements: { rows: [] } }) },
     });
     const table = await screen.findByRole('table');
     expect(within(table).queryByText('SKU-1')).toBeNull();
