@@ -2,18 +2,21 @@
 // Pulls the key list and every quoted French/Arabic interface text out of the
 // product description into ui/i18n/quoted-texts.json, the fixture the table
 // tests compare against. Run once after the description changes:
-//   node ui/i18n/tools/extract-quoted.mjs [path/to/piece-01.md]
+//   node ui/i18n/tools/extract-quoted.mjs DESCRIPTION.md [--check]
 // With --check it only reports whether the committed fixture is current.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const repoRoot = resolve(here, '../../..');
 const fixturePath = resolve(here, '../quoted-texts.json');
 const args = process.argv.slice(2);
 const check = args.includes('--check');
-const source = args.find((a) => !a.startsWith('--')) ?? resolve(repoRoot, '../shared/spec/piece-01.md');
+const source = args.find((a) => !a.startsWith('--'));
+if (!source) {
+  console.error('usage: extract-quoted.mjs DESCRIPTION.md [--check]');
+  process.exit(2);
+}
 const text = readFileSync(source, 'utf8');
 const lines = text.split('\n');
 
