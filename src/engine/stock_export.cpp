@@ -1,10 +1,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
+#include "database/backup_files.hpp"
 #include "engine/helpers.hpp"
 #include "engine/phase2/stock_csv.hpp"
 #include "engine/settings_operations.hpp"
@@ -21,12 +21,6 @@ Result<fs::path> canonical_folder(const fs::path& folder) {
   fs::path resolved = fs::canonical(folder, error);
   if (error) return fail("INVALID_PATH");
   return resolved;
-}
-
-// Whole components are compared, so /data-old is not inside /data.
-bool lies_within(const fs::path& inner, const fs::path& outer) {
-  auto [outer_end, inner_end] = std::ranges::mismatch(outer, inner);
-  return outer_end == outer.end();
 }
 
 // A file descriptor that closes itself.
@@ -67,7 +61,7 @@ EngineResult reports_export(AppState& state, const SessionUser& user, const Json
   const fs::path target(DEPOT_TRY(required_string(args, "path")));
   const fs::path parent = DEPOT_TRY(canonical_folder(target.parent_path()));
   const fs::path data_dir = DEPOT_TRY(canonical_folder(state.data_dir));
-  if (lies_within(parent, data_dir)) return fail("INVALID_PATH");
+  if (database::is_inside(parent, data_dir)) return fail("INVALID_PATH");
 
   const Json built = DEPOT_TRY(build_stock_csv(state.connection));
   // O_EXCL refuses any existing name, a link included: nothing is followed or replaced.
