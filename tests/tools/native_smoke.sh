@@ -34,6 +34,11 @@ run_app() {
 
 # The page answers app.info through the bridge, shows its first screen, and
 # keeps a value in local storage across the two starts, and stays locked down.
+# The first start first leaves the window idle for IDLE_SECONDS (the web engine
+# releases its script contexts some seconds after the page's first calls, and
+# the window must outlive that), then creates the administrator through the
+# first-run form and waits for the dashboard; the second start finds it.
+IDLE_SECONDS=31
 page_script='
   const info = JSON.parse(await window.webkit.messageHandlers.depotone.postMessage(
     {cmd: "stock_request", args: {operation: "app.info", args: {}}}));
@@ -43,6 +48,21 @@ page_script='
   let badDialog = "";
   try { await window.webkit.messageHandlers.depotone.postMessage({cmd: "plugin:dialog|message", args: {}}); }
   catch (e) { badDialog = e.message; }
+  let landed = null;
+  if (drive) {
+    for (let i = 0; i < 200 && !document.querySelector("input[name=password]"); i++)
+      await new Promise((r) => setTimeout(r, 50));
+    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+    for (const [name, value] of [["name", "Amina"], ["username", "admin"], ["password", "mot-de-passe-sur"]]) {
+      const input = document.querySelector(`input[name=${name}]`);
+      setValue.call(input, value);
+      input.dispatchEvent(new Event("input", {bubbles: true}));
+    }
+    document.querySelector("form button[type=submit]").click();
+    for (let i = 0; i < 600 && !document.querySelector("h1.page-title"); i++)
+      await new Promise((r) => setTimeout(r, 50));
+    landed = document.querySelector("h1.page-title")?.textContent ?? "no page";
+  }
   const before = localStorage.getItem("depotone.smoke");
   localStorage.setItem("depotone.smoke", "kept");
   for (let i = 0; i < 100 && !document.getElementById("root").childElementCount; i++)
@@ -53,23 +73,24 @@ page_script='
   await new Promise((r) => setTimeout(r, 500));
   const lockedDown = location.href === "app://localhost/index.html" && opened === null;
   return JSON.stringify({initialized: info.initialized, unknown, badDialog, before, title: document.title,
-    root: document.getElementById("root").childElementCount > 0, lockedDown});'
+    root: document.getElementById("root").childElementCount > 0, lockedDown, landed});'
 
+# expect_run NAME BEFORE IDLE DRIVE INITIALIZED LANDED
 expect_run() {
-  local name="$1" before="$2"
-  run_app "$name" "$page_script"
-  local expected="smoke-result: {\"initialized\":false,\"unknown\":\"command nope not found\",\"badDialog\":\"invalid args for command \`plugin:dialog|message\`: \`message\` must be a text\",\"before\":$before,\"title\":\"Korvel Depot One\",\"root\":true,\"lockedDown\":true}"
+  local name="$1" before="$2" idle="$3" drive="$4" initialized="$5" landed="$6"
+  run_app "$name" "await new Promise((r) => setTimeout(r, $idle * 1000)); const drive = $drive;$page_script"
+  local expected="smoke-result: {\"initialized\":$initialized,\"unknown\":\"command nope not found\",\"badDialog\":\"invalid args for command \`plugin:dialog|message\`: \`message\` must be a text\",\"before\":$before,\"title\":\"Korvel Depot One\",\"root\":true,\"lockedDown\":true,\"landed\":$landed}"
   [ "$status" -eq 0 ] || fail "$name: exit code $status"
   grep -qxF "$expected" "$work/$name.out" || fail "$name: expected '$expected', got '$(cat "$work/$name.out")'"
 }
 
-expect_run first-start null
+expect_run first-start null "$IDLE_SECONDS" true false '"Tableau de bord"'
 [ -f "$data_dir/stock.db" ] || fail "stock.db was not created"
 [ "$(stat -c %a "$data_dir")" = 700 ] || fail "data folder mode is $(stat -c %a "$data_dir"), not 700"
 [ "$(stat -c %a "$data_dir/stock.db")" = 600 ] || fail "stock.db mode is $(stat -c %a "$data_dir/stock.db"), not 600"
 inode_before="$(stat -c %i "$data_dir/stock.db")"
 
-expect_run second-start '"kept"'
+expect_run second-start '"kept"' 0 false true null
 [ "$(stat -c %i "$data_dir/stock.db")" = "$inode_before" ] || fail "second start replaced stock.db"
 
 # A data folder that cannot be created: the set-up hook fails, no window.

@@ -14,7 +14,8 @@ namespace depot::shell::gtk {
 
 namespace {
 
-constexpr guint kSmokeTimeoutSeconds = 60;
+// Room for a script that first leaves the window idle, on a loaded machine.
+constexpr guint kSmokeTimeoutSeconds = 150;
 
 struct SmokeRun {
   GtkShell* shell;
