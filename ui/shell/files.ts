@@ -50,18 +50,26 @@ export async function writeToChosenPath(
   return true;
 }
 
-export async function saveCsvFile(
+/** Asks for a CSV path under the given default name, then writes there; false when cancelled or kept. */
+export async function saveCsvFileAs(
+  call: CallOperation,
+  operation: string,
+  args: Record<string, unknown>,
+  defaultPath: string,
+): Promise<boolean> {
+  const path = await invokeCommand('plugin:dialog|save', {
+    options: { defaultPath, filters: [{ name: 'CSV', extensions: ['csv'] }] },
+  });
+  if (typeof path !== 'string' || path === '') return false;
+  return writeToChosenPath(call, operation, args, path);
+}
+
+/** As `saveCsvFileAs`, offering the suggested name with today's date. */
+export function saveCsvFile(
   call: CallOperation,
   operation: string,
   args: Record<string, unknown>,
   suggestedName: string,
 ): Promise<boolean> {
-  const path = await invokeCommand('plugin:dialog|save', {
-    options: {
-      defaultPath: datedFileName(suggestedName.replace(/\.csv$/i, ''), 'csv'),
-      filters: [{ name: 'CSV', extensions: ['csv'] }],
-    },
-  });
-  if (typeof path !== 'string' || path === '') return false;
-  return writeToChosenPath(call, operation, args, path);
+  return saveCsvFileAs(call, operation, args, datedFileName(suggestedName.replace(/\.csv$/i, ''), 'csv'));
 }

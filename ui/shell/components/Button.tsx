@@ -1,5 +1,5 @@
 import { ArrowLeft, Loader2 } from 'lucide-react';
-import type { ButtonHTMLAttributes, ReactNode } from 'react';
+import { forwardRef, type ButtonHTMLAttributes, type ReactNode } from 'react';
 
 export type ButtonVariant = 'primary' | 'secondary' | 'outline' | 'ghost' | 'danger';
 
@@ -11,10 +11,14 @@ export interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement
   icon?: ReactNode;
 }
 
-export function Button({ variant = 'primary', busy = false, submit = false, icon, className, disabled, children, ...rest }: ButtonProps) {
+export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button(
+  { variant = 'primary', busy = false, submit = false, icon, className, disabled, children, ...rest },
+  ref,
+) {
   return (
     <button
       {...rest}
+      ref={ref}
       type={submit ? 'submit' : 'button'}
       className={['btn', `btn-${variant}`, className].filter(Boolean).join(' ')}
       disabled={disabled || busy}
@@ -24,7 +28,7 @@ export function Button({ variant = 'primary', busy = false, submit = false, icon
       {children}
     </button>
   );
-}
+});
 
 export function BackButton({ children, ...rest }: Omit<ButtonProps, 'variant' | 'icon'>) {
   return (

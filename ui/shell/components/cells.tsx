@@ -1,5 +1,6 @@
 import type { TFunction } from 'i18next';
 import type { ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
 import { formatDate, formatDateTime, formatMoney, formatQuantity, localeFor, valuationCentimes } from '../formats';
 import { Badge, StatusBadge, type Tone } from './StatusBadge';
 
@@ -65,13 +66,17 @@ function numericText(row: Row, column: string, context: CellContext): string | n
   return column === 'quantity' && !isMissing(unit) && !context.unitShown ? `${quantity} ${String(unit)}` : quantity;
 }
 
+/** A stock state or alert value as its badge: minimum, reorder and low all read "low". */
+export function StockStateBadge({ value }: { value: unknown }) {
+  const { t } = useTranslation();
+  const state = stockState(value);
+  return <Badge tone={stockStateTones[state] ?? 'neutral'}>{t(`uxfinal.stock.${state}`)}</Badge>;
+}
+
 export function cellContent(row: Row, column: string, context: CellContext): ReactNode {
   const { t, language } = context;
   const value = row[column];
-  if (column === 'stock_state' || column === 'alert') {
-    const state = stockState(value);
-    return <Badge tone={stockStateTones[state] ?? 'neutral'}>{t(`uxfinal.stock.${state}`)}</Badge>;
-  }
+  if (column === 'stock_state' || column === 'alert') return <StockStateBadge value={value} />;
   const numeric = numericText(row, column, context);
   // Amounts and quantities keep their left-to-right order inside an Arabic page.
   if (numeric !== null)

@@ -5,15 +5,23 @@ import { ConfirmDialog } from './ConfirmDialog';
 
 const FORM_FIELD = 'input, select, textarea';
 
+export interface DiscardChangesDialogProps {
+  open: boolean;
+  /** What would be lost; the general sentence by default. */
+  messageKey?: string;
+  onConfirm(): void;
+  onCancel(): void;
+}
+
 /** The question asked before unsaved changes are thrown away. */
-export function DiscardChangesDialog({ open, onConfirm, onCancel }: { open: boolean; onConfirm(): void; onCancel(): void }) {
+export function DiscardChangesDialog({ open, messageKey = 'workflow.discard.message', onConfirm, onCancel }: DiscardChangesDialogProps) {
   const { t } = useTranslation();
   return (
     <ConfirmDialog
       open={open}
       variant="warning"
       title={t('workflow.discard.title')}
-      message={t('workflow.discard.message')}
+      message={t(messageKey)}
       cancelText={t('workflow.continue')}
       confirmText={t('workflow.discard')}
       onConfirm={onConfirm}
