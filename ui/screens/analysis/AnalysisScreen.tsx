@@ -97,7 +97,12 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
       {page === 'reports' && <ReportChooser chosen={chosen} onChoose={chooseReport} />}
       {openMovement && <MovementDetail movement={openMovement} onClose={() => setOpenMovement(null)} />}
       {openProduct && (
-        <EntityDetail entity="products" id={String(openProduct.product_id)} onClose={() => setOpenProduct(null)} />
+        <EntityDetail
+          entity="products"
+          id={String(openProduct.product_id)}
+          backKey="workflow.list.back"
+          onClose={() => setOpenProduct(null)}
+        />
       )}
       <AnalysisFilters
         page={page}
