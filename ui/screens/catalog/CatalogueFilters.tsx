@@ -2,7 +2,7 @@ import { Plus } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
 import { FilterBar } from '../../shell/components/FilterBar';
-import { isListPage, type CatalogueEntity, type CatalogueRow } from './entities';
+import { isListPage, stockStateChoices, type CatalogueEntity, type CatalogueRow } from './entities';
 import type { ListFilters } from './filters';
 import type { References } from './useCatalogueData';
 
@@ -75,6 +75,16 @@ export function CatalogueFilters({ entity, filters, references, onCreate, onChan
           value: filters.unit_id,
           onChange: (unit_id) => set({ unit_id }),
         })}
+      {products && (
+        <select aria-label={t('uxfinal.stockState')} value={filters.stock_state} onChange={(event) => set({ stock_state: event.target.value })}>
+          <option value="">{t('all')}</option>
+          {stockStateChoices.map((state) => (
+            <option key={state} value={state}>
+              {t(`uxfinal.stock.${state}`)}
+            </option>
+          ))}
+        </select>
+      )}
       {onCreate && (
         <Button icon={<Plus aria-hidden="true" size={16} />} onClick={onCreate}>
           {t('new')}

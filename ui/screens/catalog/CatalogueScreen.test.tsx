@@ -1,47 +1,7 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { fr } from '../../i18n';
-import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
-import { TestSession as Session } from '../../shell/testSession';
-import { CatalogueScreen } from './CatalogueScreen';
-import type { CatalogueEntity, CatalogueRow } from './entities';
-
-type Answers = Record<string, (args: Record<string, unknown>) => unknown>;
-
-const ALL = ['products.view', 'products.manage', 'categories.view', 'categories.manage', 'units.view', 'users.manage', 'roles.manage'];
-
-function show(entity: CatalogueEntity, answers: Answers, permissions = ALL): RecordedCall[] {
-  const calls = fakeBridge(answers);
-  renderWithShell(
-    <Session permissions={permissions}>
-      <CatalogueScreen page={entity} params={{}} navigate={() => {}} signOutLocally={() => {}} />
-    </Session>,
-  );
-  return calls;
-}
-
-const operations = (calls: RecordedCall[], name: string) =>
-  calls.filter((call) => call.args.operation === name).map((call) => call.args.args as Record<string, unknown>);
-
-/** Answers catalog.list from a table of rows by entity. */
-const listOf =
-  (tables: Partial<Record<CatalogueEntity, CatalogueRow[]>>) =>
-  ({ args }: Record<string, unknown>) =>
-    tables[(args as { entity: CatalogueEntity }).entity] ?? [];
-
-const categories: CatalogueRow[] = [
-  { id: 'c2', name: 'Anciens', notes: '', active: 0, created_at: '2026-01-01 10:00:00' },
-  { id: 'c1', name: 'Boissons', notes: 'froid', active: 1, created_at: '2026-01-02 10:00:00' },
-];
-
-async function openRowMenu(name: string) {
-  fireEvent.click(await screen.findByRole('button', { name: `${fr['uxfinal.rowActions']} ${name}` }));
-  return screen.getByRole('menu');
-}
-
-async function chooseRowAction(name: string, action: string) {
-  fireEvent.click(within(await openRowMenu(name)).getByRole('menuitem', { name: action }));
-}
+import { categories, chooseRowAction, listOf, openRowMenu, operations, show, type Answers } from './catalogueTestSupport';
 
 const field = (name: string) => document.querySelector<HTMLInputElement>(`[name="${name}"]`)!;
 const type = (name: string, value: string) => fireEvent.change(field(name), { target: { value } });

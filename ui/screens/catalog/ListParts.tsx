@@ -1,14 +1,18 @@
 // The header, empty state and pager of a catalogue list page.
-import { ChevronLeft, ChevronRight, Plus } from 'lucide-react';
-import { forwardRef } from 'react';
+import { ChevronLeft, ChevronRight, Plus, Upload } from 'lucide-react';
+import { forwardRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
 import type { CatalogueEntity } from './entities';
 
-export const ListHeader = forwardRef<HTMLElement, { entity: CatalogueEntity; onCreate?: () => void }>(function ListHeader(
-  { entity, onCreate },
-  ref,
-) {
+export interface ListHeaderProps {
+  entity: CatalogueEntity;
+  onCreate?: () => void;
+  /** The page's other actions (import, export), placed before the create button. */
+  actions?: ReactNode;
+}
+
+export const ListHeader = forwardRef<HTMLElement, ListHeaderProps>(function ListHeader({ entity, onCreate, actions }, ref) {
   const { t } = useTranslation();
   return (
     <header ref={ref} className="page-header catalogue-header">
@@ -16,10 +20,28 @@ export const ListHeader = forwardRef<HTMLElement, { entity: CatalogueEntity; onC
         <h1 className="page-title">{t(entity)}</h1>
         <p className="page-description">{t(`crud.${entity}.subtitle`)}</p>
       </div>
-      {onCreate && <CreateButton entity={entity} onCreate={onCreate} />}
+      <div className="catalogue-header-actions">
+        {actions}
+        {onCreate && <CreateButton entity={entity} onCreate={onCreate} />}
+      </div>
     </header>
   );
 });
+
+export function ImportButton({ disabled, expanded, onImport }: { disabled?: boolean; expanded?: boolean; onImport(): void }) {
+  const { t } = useTranslation();
+  return (
+    <Button
+      variant="outline"
+      disabled={disabled}
+      aria-expanded={expanded}
+      icon={<Upload aria-hidden="true" size={16} />}
+      onClick={onImport}
+    >
+      {t('crud.import')}
+    </Button>
+  );
+}
 
 function CreateButton({ entity, onCreate }: { entity: CatalogueEntity; onCreate(): void }) {
   const { t } = useTranslation();
@@ -37,9 +59,10 @@ export interface EmptyListProps {
   canChange: boolean;
   onReset(): void;
   onCreate?: () => void;
+  onImport?: () => void;
 }
 
-export function EmptyList({ entity, filtered, canChange, onReset, onCreate }: EmptyListProps) {
+export function EmptyList({ entity, filtered, canChange, onReset, onCreate, onImport }: EmptyListProps) {
   const { t } = useTranslation();
   if (filtered)
     return (
@@ -55,7 +78,10 @@ export function EmptyList({ entity, filtered, canChange, onReset, onCreate }: Em
     <div className="empty-state">
       <strong>{t(`crud.${entity}.empty`)}</strong>
       <p>{t(canChange ? `crud.${entity}.emptyHint` : 'crud.readOnlyHint')}</p>
-      {onCreate && <CreateButton entity={entity} onCreate={onCreate} />}
+      <div className="empty-state-actions">
+        {onCreate && <CreateButton entity={entity} onCreate={onCreate} />}
+        {onImport && <ImportButton onImport={onImport} />}
+      </div>
     </div>
   );
 }
@@ -63,13 +89,14 @@ export function EmptyList({ entity, filtered, canChange, onReset, onCreate }: Em
 export interface ProductPagerProps {
   offset: number;
   pageSize: number;
-  shownRows: number;
+  /** Another page may follow this one. */
+  hasNext: boolean;
   loading: boolean;
   onOffsetChange(offset: number): void;
 }
 
 /** The products are paged by the server, so the last page is known only once it comes back short. */
-export function ProductPager({ offset, pageSize, shownRows, loading, onOffsetChange }: ProductPagerProps) {
+export function ProductPager({ offset, pageSize, hasNext, loading, onOffsetChange }: ProductPagerProps) {
   const { t } = useTranslation();
   return (
     <nav className="pagination" aria-label={t('polish.pagination')}>
@@ -86,7 +113,7 @@ export function ProductPager({ offset, pageSize, shownRows, loading, onOffsetCha
       </span>
       <Button
         variant="outline"
-        disabled={loading || shownRows < pageSize}
+        disabled={loading || !hasNext}
         icon={<ChevronRight aria-hidden="true" className="mirror-rtl" size={16} />}
         onClick={() => onOffsetChange(offset + pageSize)}
       >

@@ -2,6 +2,9 @@
 // which permission lets the user see or change it. Kept as data so the screen
 // itself has no per-entity branches beyond products.
 import { listPageEntities, type PageId } from '../../shell/navigation';
+import type { DetailEntity } from '../documents/entityFields';
+import { stockStateOf, type StockState } from '../documents/stockState';
+import { masterEntities, type MasterEntity } from '../import/model';
 
 export type CatalogueEntity = 'products' | 'categories' | 'units' | 'warehouses' | 'suppliers' | 'clients' | 'users' | 'roles';
 
@@ -62,13 +65,9 @@ export function isRequired(field: string, isNew: boolean): boolean {
 export const longTextFields = ['notes', 'description', 'address'];
 export const leftToRightFields = ['sku', 'barcode', 'phone', 'email'];
 
-/**
- * List columns. `category`, `unit` and `role` show the referenced record's name.
- * The products' stock-state column waits for the shared stock-state rule of the
- * detail panel, which is not part of the application yet.
- */
+/** List columns. `category`, `unit` and `role` show the referenced record's name. */
 export const entityColumns: Record<CatalogueEntity, string[]> = {
-  products: ['sku', 'name', 'category', 'unit', 'quantity', 'purchase_price', 'sale_price', 'active'],
+  products: ['sku', 'name', 'category', 'unit', 'quantity', 'stock_state', 'purchase_price', 'sale_price', 'active'],
   users: ['username', 'name', 'role', 'active'],
   warehouses: ['code', 'name', 'address', 'active'],
   units: ['code', 'name', 'active'],
@@ -79,8 +78,18 @@ export const entityColumns: Record<CatalogueEntity, string[]> = {
 };
 
 export const compactColumns: Partial<Record<CatalogueEntity, string[]>> = {
-  products: ['sku', 'name', 'quantity', 'active'],
+  products: ['sku', 'name', 'quantity', 'stock_state', 'active'],
 };
+
+type Thousandths = number | string | null | undefined;
+
+/** A product row's stock state from its quantity and thresholds. */
+export function productStockState(row: CatalogueRow): StockState {
+  return stockStateOf(row as { quantity?: Thousandths; minimum_stock?: Thousandths; reorder_threshold?: Thousandths });
+}
+
+/** The stock states the products page can be narrowed to. */
+export const stockStateChoices: StockState[] = ['ok', 'low', 'out'];
 
 /** Columns that show the name of a referenced record, and the reference they read. */
 export const referenceColumns: Record<string, { field: string; entity: CatalogueEntity }> = {
@@ -103,6 +112,15 @@ export function viewPermission(entity: CatalogueEntity): string {
 }
 
 export const managePermission = (entity: CatalogueEntity) => `${entity}.manage`;
+
+/** The permission that lets the user import into an entity, or null for entities without an import. */
+export function importPermission(entity: CatalogueEntity): string | null {
+  if (entity === 'products') return 'products.import';
+  return masterEntities.includes(entity as MasterEntity) ? managePermission(entity) : null;
+}
+
+/** The entities whose rows open a detail panel. */
+export const hasDetail = (entity: CatalogueEntity): entity is DetailEntity => entity === 'products' || entity === 'warehouses';
 
 /** The reference lists an entity's form needs, each once. */
 export function referencedEntities(entity: CatalogueEntity): CatalogueEntity[] {

@@ -1,5 +1,5 @@
 // The list filters the screen applies to the loaded rows.
-import { searchKeysOf, type CatalogueEntity, type CatalogueRow } from './entities';
+import { productStockState, searchKeysOf, type CatalogueEntity, type CatalogueRow } from './entities';
 
 export interface ListFilters {
   search: string;
@@ -8,21 +8,27 @@ export interface ListFilters {
   /** Products only. */
   category_id: string;
   unit_id: string;
+  /** "" for all, else a state of `stockStateOf`. Products only. */
+  stock_state: string;
   offset: number;
 }
 
-export const noFilters: ListFilters = { search: '', status: '', category_id: '', unit_id: '', offset: 0 };
+export const noFilters: ListFilters = { search: '', status: '', category_id: '', unit_id: '', stock_state: '', offset: 0 };
 
 export function hasFilter(filters: ListFilters): boolean {
-  return filters.search !== '' || filters.status !== '' || filters.category_id !== '' || filters.unit_id !== '';
+  return (
+    filters.search !== '' || filters.status !== '' || filters.category_id !== '' || filters.unit_id !== '' || filters.stock_state !== ''
+  );
 }
 
 export function filterRows(entity: CatalogueEntity, rows: CatalogueRow[], filters: ListFilters): CatalogueRow[] {
   const needle = filters.search.toLocaleLowerCase();
   const keys = searchKeysOf(entity);
+  const products = entity === 'products';
   return rows.filter((row) => {
     if (filters.status !== '' && Number(row.active) !== Number(filters.status)) return false;
-    if (entity === 'products' && filters.category_id !== '' && row.category_id !== filters.category_id) return false;
+    if (products && filters.category_id !== '' && row.category_id !== filters.category_id) return false;
+    if (products && filters.stock_state !== '' && productStockState(row) !== filters.stock_state) return false;
     if (needle === '') return true;
     return keys.some((key) => typeof row[key] === 'string' && (row[key] as string).toLocaleLowerCase().includes(needle));
   });

@@ -15,6 +15,8 @@ export interface ProductQuery {
   category_id: string;
   unit_id: string;
   offset: number;
+  /** Every matching product, fetched page after page (the stock-state filter works on the whole set). */
+  all: boolean;
 }
 
 export type References = Partial<Record<CatalogueEntity, CatalogueRow[]>>;
@@ -39,15 +41,30 @@ export function useCatalogueData(entity: CatalogueEntity, productQuery: ProductQ
   const query = useRef(productQuery);
   query.current = productQuery;
 
+  /** One page of products, or all of them in pages of 100 until a page comes back short. */
+  const searchProducts = useCallback(
+    async (superseded: () => boolean): Promise<CatalogueRow[]> => {
+      const { all, ...filters } = query.current;
+      if (!all) return call<CatalogueRow[]>('products.search', { ...filters, limit: PRODUCT_PAGE_SIZE });
+      const rows: CatalogueRow[] = [];
+      for (let offset = 0; !superseded(); offset += PRODUCT_PAGE_SIZE) {
+        const page = await call<CatalogueRow[]>('products.search', { ...filters, offset, limit: PRODUCT_PAGE_SIZE });
+        rows.push(...page);
+        if (page.length !== PRODUCT_PAGE_SIZE) break;
+      }
+      return rows;
+    },
+    [call],
+  );
+
   const load = useCallback(async () => {
     const mine = ++generation.current;
     setLoading(true);
     try {
+      const superseded = () => mine !== generation.current;
       const reply =
-        entity === 'products'
-          ? await call<CatalogueRow[]>('products.search', { ...query.current, limit: PRODUCT_PAGE_SIZE })
-          : await call<CatalogueRow[]>('catalog.list', { entity });
-      if (mine !== generation.current) return;
+        entity === 'products' ? await searchProducts(superseded) : await call<CatalogueRow[]>('catalog.list', { entity });
+      if (superseded()) return;
       setRows(Array.isArray(reply) ? reply : []);
       setFailure(null);
     } catch (reason) {
@@ -57,7 +74,7 @@ export function useCatalogueData(entity: CatalogueEntity, productQuery: ProductQ
     } finally {
       if (mine === generation.current) setLoading(false);
     }
-  }, [call, entity, fail]);
+  }, [call, entity, fail, searchProducts]);
 
   const loadReferences = useCallback(async () => {
     const lists = await Promise.all(

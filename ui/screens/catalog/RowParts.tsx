@@ -1,0 +1,74 @@
+// What a catalogue row shows beyond the table's own cells: reference names, the
+// stock state, product names that open the detail, and the row's actions.
+import type { ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Button } from '../../shell/components/Button';
+import { StockStateBadge } from '../../shell/components/cells';
+import { RowActionMenu, type RowActionItem } from '../../shell/components/RowActionMenu';
+import { isActive, productStockState, referenceColumns, rowName, type CatalogueEntity, type CatalogueRow } from './entities';
+import type { References } from './useCatalogueData';
+
+const MISSING = '—';
+
+/** The name of the record a reference column points at; the unit falls back to the name the search row carries. */
+function referenceName(row: CatalogueRow, column: string, references: References): string {
+  const { field, entity } = referenceColumns[column];
+  const found = (references[entity] ?? []).find((candidate) => candidate.id === row[field]);
+  if (found) return String(found.name ?? MISSING);
+  if (column === 'unit' && typeof row.unit === 'string') return row.unit;
+  return MISSING;
+}
+
+/** A cell the screen draws itself, or undefined for the table's standard one. */
+export function catalogueCell(
+  entity: CatalogueEntity,
+  row: CatalogueRow,
+  column: string,
+  references: References,
+  onOpen: (row: CatalogueRow) => void,
+): ReactNode | undefined {
+  if (column in referenceColumns) return referenceName(row, column, references);
+  if (column === 'stock_state') return <StockStateBadge value={productStockState(row)} />;
+  if (entity === 'products' && column === 'name') {
+    const name = String(row.name ?? '');
+    return (
+      <button type="button" className="name-button" title={name} onClick={() => onOpen(row)}>
+        {name}
+      </button>
+    );
+  }
+  return undefined;
+}
+
+export interface RowActionsProps {
+  entity: CatalogueEntity;
+  row: CatalogueRow;
+  busy: boolean;
+  /** Given for the entities with a detail panel. */
+  onOpen?: () => void;
+  /** Given to users who may change the entity. */
+  onChange?: { edit(): void; archive(): void; activate(): void; remove(): void };
+}
+
+export function RowActions({ entity, row, busy, onOpen, onChange }: RowActionsProps) {
+  const { t } = useTranslation();
+  const name = rowName(row);
+  const items: RowActionItem[] = [];
+  if (onChange) {
+    const builtInAdmin = entity === 'roles' && row.id === 'admin';
+    items.push({ label: t('edit'), disabled: builtInAdmin, onClick: onChange.edit });
+    if (isActive(row)) items.push({ label: t('archive'), disabled: builtInAdmin, onClick: onChange.archive });
+    else items.push({ label: t('uxfinal.activate'), onClick: onChange.activate });
+    if (entity === 'products') items.push({ label: t('uxfinal.delete'), danger: true, onClick: onChange.remove });
+  }
+  return (
+    <div className="row-actions">
+      {onOpen && (
+        <Button variant="ghost" aria-label={`${t('open')} ${name}`} onClick={onOpen}>
+          {t('open')}
+        </Button>
+      )}
+      {onChange && <RowActionMenu name={name} items={items} disabled={busy} />}
+    </div>
+  );
+}
