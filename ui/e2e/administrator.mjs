@@ -4,19 +4,30 @@ import assert from 'node:assert/strict';
 
 export const ADMIN = { username: 'admin', name: 'Amina Administratrice', password: 'mot-de-passe-sûr' };
 
+const signInTexts = {
+  fr: { signIn: 'Connexion', dashboard: 'Tableau de bord' },
+  ar: { signIn: 'تسجيل الدخول', dashboard: 'لوحة القيادة' },
+};
+
+/** Has the page start in the given language, as the stored preference does. */
+export async function useLanguage(page, language) {
+  await page.addInitScript((stored) => localStorage.setItem('depotone.language', stored), language);
+}
+
 /** Fills the sign-in form (the page already shows it) and waits for the dashboard. */
-export async function signInAsAdmin(page) {
+export async function signInAsAdmin(page, language = 'fr') {
+  const texts = signInTexts[language];
   await page.locator('input[name="username"]').fill(ADMIN.username);
   await page.locator('input[name="password"]').fill(ADMIN.password);
-  await page.getByRole('button', { name: 'Connexion' }).click();
-  await page.getByRole('heading', { level: 1, name: 'Tableau de bord' }).waitFor();
+  await page.getByRole('button', { name: texts.signIn }).click();
+  await page.getByRole('heading', { level: 1, name: texts.dashboard }).waitFor();
 }
 
 /** Creates the administrator, opens the application and signs in. */
-export async function setUpAndSignIn(page, openApp, host) {
+export async function setUpAndSignIn(page, openApp, host, language = 'fr') {
   assert.deepEqual(await host.request('auth.setup', ADMIN), { ok: { ok: true } });
   await openApp();
-  await signInAsAdmin(page);
+  await signInAsAdmin(page, language);
 }
 
 /** Creates the administrator and signs in through the engine; answers the session token. */
