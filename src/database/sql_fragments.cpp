@@ -35,4 +35,10 @@ std::string sql_list(const std::vector<std::string>& parts) {
   return text;
 }
 
+std::string sql_quoted_name(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 }  // namespace depot::database

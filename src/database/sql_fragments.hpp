@@ -18,4 +18,7 @@ std::vector<std::string> sql_upsert_assignments(const std::vector<std::string>& 
 // The parts joined by ",": a column, placeholder or assignment list.
 std::string sql_list(const std::vector<std::string>& parts);
 
+// A table or column name in double quotes, inner quotes doubled.
+std::string sql_quoted_name(const std::string& name);
+
 }  // namespace depot::database

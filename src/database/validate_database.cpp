@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include "database/schema_scripts.hpp"
 #include "database/single_row.hpp"
+#include "database/stored_types.hpp"
 
 namespace depot::database {
 
@@ -88,8 +91,34 @@ Result<void> check_structure(Connection& connection) {
   return {};
 }
 
-// A fresh in-memory database holding the schema the application itself
-// makes at `version`.
+// Validation reads every page of the file, some of them several times (the
+// integrity check, then the foreign-key and ledger checks), so it runs with a
+// page cache large enough to keep most of a big file between those reads; the
+// connection's own size is put back afterwards.
+class LargePageCache {
+ public:
+  explicit LargePageCache(Connection& connection) : connection_(connection) {
+    auto size = connection_.prepare("PRAGMA cache_size");
+    if (!size || !size->step().value_or(false)) return;
+    previous_ = size->column_int(0);
+    if (!connection_.exec("PRAGMA cache_size=" + std::to_string(kValidationCacheKiB))) previous_.reset();
+  }
+  LargePageCache(const LargePageCache&) = delete;
+  LargePageCache& operator=(const LargePageCache&) = delete;
+  ~LargePageCache() {
+    if (previous_) (void)connection_.exec("PRAGMA cache_size=" + std::to_string(*previous_));
+  }
+
+ private:
+  static constexpr std::int64_t kValidationCacheKiB = -262144;  // 256 MiB, as a negative size in KiB
+  Connection& connection_;
+  std::optional<std::int64_t> previous_;
+};
+
+}  // namespace
+
+int memory_database_flags() { return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX; }
+
 Result<Connection> reference_database(std::int64_t version) {
   auto reference = Connection::open(":memory:", memory_database_flags());
   if (!reference) return fail("STORAGE_ERROR");
@@ -97,10 +126,6 @@ Result<Connection> reference_database(std::int64_t version) {
   if (version == 2 && !reference->exec(std::string(kMigrationScript))) return fail("STORAGE_ERROR");
   return std::move(*reference);
 }
-
-}  // namespace
-
-int memory_database_flags() { return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX; }
 
 DbResult<std::vector<SchemaObject>> list_schema_objects(Connection& connection) {
   auto statement = connection.cached(kSchemaObjects);
@@ -122,6 +147,7 @@ DbResult<std::vector<SchemaObject>> list_schema_objects(Connection& connection) 
 }
 
 Result<void> validate_database(Connection& connection) {
+  LargePageCache cache(connection);
   const std::int64_t version = DEPOT_TRY(identity_version(connection));
   DEPOT_TRY_VOID(check_integrity(connection));
   DEPOT_TRY_VOID(check_structure(connection));
@@ -130,8 +156,9 @@ Result<void> validate_database(Connection& connection) {
   if (!actual) return fail("INVALID_BACKUP");
   auto expected = list_schema_objects(reference);
   if (!expected) return fail("STORAGE_ERROR");
-  reference.close();
   if (*actual != *expected) return fail("INCOMPATIBLE_DATABASE");
+  DEPOT_TRY_VOID(check_stored_types(connection, reference));
+  reference.close();
   auto administrator = query_exists(connection, kAdministratorRole, {});
   if (!administrator || !*administrator) return fail("INVALID_BACKUP");
   return {};

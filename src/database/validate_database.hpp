@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ DbResult<std::vector<SchemaObject>> list_schema_objects(Connection& connection);
 // exactly the schema the application creates. Only reads the checked file.
 // Returns INCOMPATIBLE_DATABASE, INVALID_BACKUP or STORAGE_ERROR.
 Result<void> validate_database(Connection& connection);
+
+// A fresh in-memory database holding the schema, seeds included, that the
+// application itself makes at schema `version` (1 or 2). STORAGE_ERROR when
+// it cannot be built.
+Result<Connection> reference_database(std::int64_t version);
 
 // Opening flags of the in-memory reference (and of other private in-memory
 // databases): no file name ever comes from outside here.
