@@ -5,17 +5,17 @@
 
 namespace depot::database {
 
-Result<void> migrate_schema(Connection& connection) {
+Result<bool> migrate_schema(Connection& connection) {
   auto version =
       query_single_row<std::int64_t>(connection, "SELECT schema_version FROM product_identity WHERE singleton=1", {});
   if (!version || !*version) return fail("INCOMPATIBLE_DATABASE");
-  if (std::get<0>(**version) != 1) return {};
+  if (std::get<0>(**version) != 1) return false;
   if (!connection.exec(schema_migration_script())) {
     // The batch stops at the failing statement with its transaction open.
     if (connection.in_transaction()) (void)connection.exec("ROLLBACK");
     return fail("STORAGE_ERROR");
   }
-  return {};
+  return true;
 }
 
 }  // namespace depot::database

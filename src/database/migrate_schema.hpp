@@ -4,10 +4,10 @@
 
 namespace depot::database {
 
-// Brings a version-1 database to version 2 in one transaction; a version-2
-// database is left untouched. INCOMPATIBLE_DATABASE when the identity row
+// Brings a version-1 database to version 2 in one transaction (true); a
+// version-2 database is left untouched (false). INCOMPATIBLE_DATABASE when the identity row
 // cannot be read, STORAGE_ERROR when the script fails (its transaction is
 // then rolled back and the file stays at version 1).
-Result<void> migrate_schema(Connection& connection);
+Result<bool> migrate_schema(Connection& connection);
 
 }  // namespace depot::database

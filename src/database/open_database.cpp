@@ -14,10 +14,13 @@ namespace depot::database {
 
 namespace {
 
-// Validate, bring to the current version, validate again.
+// Validate, bring to the current version, validate again. A file already at
+// the current version is not written by the migration, so checking it a
+// second time could only repeat the first answer.
 Result<void> startup_check(Connection& connection) {
   DEPOT_TRY_VOID(validate_database(connection));
-  DEPOT_TRY_VOID(migrate_schema(connection));
+  const bool migrated = DEPOT_TRY(migrate_schema(connection));
+  if (!migrated) return {};
   return validate_database(connection);
 }
 
