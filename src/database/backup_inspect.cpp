@@ -5,21 +5,33 @@
 #include "database/backup.hpp"
 #include "database/backup_files.hpp"
 #include "database/single_row.hpp"
+#include "database/untouched_file.hpp"
 #include "database/validate_database.hpp"
 
 namespace depot::database {
+
+namespace {
+
+// The live connection works in UTF-8 only: pages copied from a file that
+// stores its text in UTF-16 would leave it unable to read anything.
+Result<void> check_text_encoding(Connection& candidate) {
+  auto encoding = candidate.prepare("PRAGMA encoding");
+  if (!encoding) return {};  // not a database at all: validation says which code
+  auto row = encoding->step();
+  if (row && *row && encoding->column_text(0) != "UTF-8") return fail("INCOMPATIBLE_DATABASE");
+  return {};
+}
+
+}  // namespace
 
 Result<Connection> open_backup_readonly(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(std::filesystem::status(path, ec))) return fail("INVALID_BACKUP");
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxBackupBytes) return fail("INVALID_BACKUP");
-  const std::string name = sqlite_file_name(path);
-  if (name.empty()) return fail("INVALID_BACKUP");
-  // A file from outside: no URI parsing, and its schema may neither call
-  // functions with side effects nor be edited through SQL.
-  auto candidate = Connection::open(name, SQLITE_OPEN_READONLY);
-  if (!candidate || !candidate->distrust_schema()) return fail("INVALID_BACKUP");
+  auto candidate = open_untouched(path);
+  if (!candidate) return fail("INVALID_BACKUP");
+  DEPOT_TRY_VOID(check_text_encoding(*candidate));
   DEPOT_TRY_VOID(validate_database(*candidate));
   auto admin = query_active_admin_user_exists(*candidate);
   if (!admin || !*admin) return fail("INVALID_BACKUP");
