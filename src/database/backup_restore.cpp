@@ -1,8 +1,14 @@
+#include <sqlite3.h>
+
+#include <string>
+
 #include "database/backup.hpp"
 #include "database/backup_copy.hpp"
 #include "database/backup_files.hpp"
 #include "database/migrate_schema.hpp"
 #include "database/online_copy.hpp"
+#include "database/rewrite_copy.hpp"
+#include "database/single_row.hpp"
 #include "database/validate_database.hpp"
 #include "engine/helpers.hpp"
 #include "engine/storage_error.hpp"
@@ -20,13 +26,41 @@ Result<Connection> write_safety_copy(AppState& state) {
   return write_database_copy(state.connection, path);
 }
 
+DbResult<std::int64_t> page_size(Connection& connection) {
+  auto size = connection.prepare("PRAGMA page_size");
+  if (!size) return std::unexpected(size.error());
+  auto row = size->step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return std::unexpected(DbError::access("no page size"));
+  return size->column_int(0);
+}
+
+// The candidate copied into memory in pages of the live file's size: the
+// final copy into the live file, which keeps a write-ahead log, only takes
+// pages of its own size, and an online copy keeps the size of its source, so
+// a candidate with pages of another size is rebuilt instead.
+Result<Connection> candidate_in_memory(const std::filesystem::path& path, Connection& candidate,
+                                       std::int64_t live_page_size) {
+  Connection staged = DEPOT_TRY(mapped(Connection::open(":memory:", memory_database_flags() | SQLITE_OPEN_URI)));
+  const std::int64_t candidate_page_size = DEPOT_TRY(mapped(page_size(candidate)));
+  if (candidate_page_size == live_page_size) {
+    DEPOT_TRY_VOID(mapped(copy_database(candidate, staged)));
+    return staged;
+  }
+  auto identity = query_product_identity(candidate);
+  if (!identity || !*identity) return fail("INCOMPATIBLE_DATABASE");
+  DEPOT_TRY_VOID(mapped(staged.exec("PRAGMA page_size=" + std::to_string(live_page_size))));
+  DEPOT_TRY_VOID(rewrite_copy(path, (*identity)->schema_version, staged));
+  return staged;
+}
+
 // The candidate copied into memory, brought to the current schema, carrying
 // its own BACKUP_RESTORED entry, and validated.
-Result<Connection> stage_candidate(Connection& candidate, std::string_view actor_id) {
-  Connection staged = DEPOT_TRY(mapped(Connection::open(":memory:", memory_database_flags())));
+Result<Connection> stage_candidate(const std::filesystem::path& path, Connection& candidate,
+                                   std::int64_t live_page_size, std::string_view actor_id) {
+  Connection staged = DEPOT_TRY(candidate_in_memory(path, candidate, live_page_size));
   // Its schema is the candidate's, so it is held at the same distance.
   DEPOT_TRY_VOID(mapped(staged.distrust_schema()));
-  DEPOT_TRY_VOID(mapped(copy_database(candidate, staged)));
   DEPOT_TRY_VOID(migrate_schema(staged));
   DEPOT_TRY_VOID(write_audit(staged, actor_id, "BACKUP_RESTORED", ""));
   DEPOT_TRY_VOID(validate_database(staged));
@@ -39,7 +73,8 @@ EngineResult restore_backup(AppState& state, std::string_view actor_id, const st
   DEPOT_TRY_VOID(resolve_outside(path, state.data_dir));
   Connection candidate = DEPOT_TRY(open_backup_readonly(path));
   Connection safety_copy = DEPOT_TRY(write_safety_copy(state));
-  Connection staged = DEPOT_TRY(stage_candidate(candidate, actor_id));
+  const std::int64_t live_page_size = DEPOT_TRY(mapped(page_size(state.connection)));
+  Connection staged = DEPOT_TRY(stage_candidate(path, candidate, live_page_size, actor_id));
   // Cached statements belong to the content being replaced; the connection
   // itself stays open and receives the new content in place.
   state.connection.clear_cache();
