@@ -1,24 +1,74 @@
 #include "database/backup_copy.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <string>
+#include <system_error>
+
+#include "database/backup_files.hpp"
+#include "database/file_publish.hpp"
 #include "database/online_copy.hpp"
+#include "database/untouched_file.hpp"
 #include "database/validate_database.hpp"
+#include "engine/helpers.hpp"
 #include "engine/storage_error.hpp"
 
 namespace depot::database {
 
-Result<Connection> write_database_copy(Connection& source, const std::filesystem::path& path) {
+namespace {
+
+// The file format bytes of the header (offsets 18 and 19): 2 marks a file
+// that keeps a write-ahead log, 1 one that does not.
+constexpr off_t kFormatVersionOffset = 18;
+
+// Fills the empty file `path` with an online copy of `source`. The copy
+// needs no journal of its own: until it is complete nothing refers to it.
+Result<void> copy_into(Connection& source, const std::filesystem::path& path) {
   const std::string name = sqlite_file_name(path);
   if (name.empty()) return fail("STORAGE_ERROR");
-  // A plain file name: no URI is ever parsed from a path.
-  Connection copy = DEPOT_TRY(mapped(Connection::open(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                                                SQLITE_OPEN_NOMUTEX)));
-  DEPOT_TRY_VOID(mapped(copy_database(source, copy)));
-  // The copied first page carries the live file's write-ahead-log mark.
-  DEPOT_TRY_VOID(mapped(copy.exec("PRAGMA journal_mode=DELETE;")));
-  DEPOT_TRY_VOID(validate_database(copy));
-  return copy;
+  Connection copy = DEPOT_TRY(mapped(Connection::open(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)));
+  DEPOT_TRY_VOID(mapped(copy.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;")));
+  return mapped(copy_database(source, copy));
+}
+
+// The copied first page still carries the live file's write-ahead-log mark;
+// the copy holds every page itself, so the mark becomes the plain one, which
+// is what leaving write-ahead logging writes too. Then the whole file goes to
+// the disk.
+Result<void> stand_alone_and_sync(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail("STORAGE_ERROR");
+  const unsigned char plain[2] = {1, 1};
+  const bool written = ::pwrite(fd, plain, sizeof plain, kFormatVersionOffset) == sizeof plain && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written) return fail("STORAGE_ERROR");
+  return {};
+}
+
+Result<void> check_copy(const std::filesystem::path& path) {
+  Connection copy = DEPOT_TRY(mapped(open_untouched(path)));
+  return validate_database(copy);
+}
+
+}  // namespace
+
+Result<void> publish_database_copy(Connection& source, const std::filesystem::path& target) {
+  const std::filesystem::path temporary =
+      target.parent_path() / (".korvel-backup-" + DEPOT_TRY(new_id()) + ".tmp");
+  if (!create_new_file(temporary)) return fail("INVALID_PATH");
+  auto published = [&]() -> Result<void> {
+    DEPOT_TRY_VOID(copy_into(source, temporary));
+    DEPOT_TRY_VOID(stand_alone_and_sync(temporary));
+    DEPOT_TRY_VOID(check_copy(temporary));
+    return publish_new_file(temporary, target);
+  }();
+  if (!published) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+  }
+  return published;
 }
 
 }  // namespace depot::database

@@ -17,13 +17,14 @@ namespace depot::database {
 
 namespace {
 
-// The live content as it is now, in a new file of the data folder. The file
-// stays whatever happens next; the application never deletes it.
-Result<Connection> write_safety_copy(AppState& state) {
+// The live content as it is now, in a new file of the data folder, complete
+// and checked before it takes its name. Once named it stays, whatever happens
+// next; the application never deletes it.
+Result<void> write_safety_copy(AppState& state) {
   const std::string id = DEPOT_TRY(new_id());
-  const std::filesystem::path path = state.data_dir / ("pre-restore-" + id + ".db");
-  if (!create_new_file(path)) return fail("STORAGE_ERROR");
-  return write_database_copy(state.connection, path);
+  auto written = publish_database_copy(state.connection, state.data_dir / ("pre-restore-" + id + ".db"));
+  if (!written && (written.error() == "FILE_EXISTS" || written.error() == "INVALID_PATH")) return fail("STORAGE_ERROR");
+  return written;
 }
 
 DbResult<std::int64_t> page_size(Connection& connection) {
@@ -72,7 +73,7 @@ Result<Connection> stage_candidate(const std::filesystem::path& path, Connection
 EngineResult restore_backup(AppState& state, std::string_view actor_id, const std::filesystem::path& path) {
   DEPOT_TRY_VOID(resolve_outside(path, state.data_dir));
   Connection candidate = DEPOT_TRY(open_backup_readonly(path));
-  Connection safety_copy = DEPOT_TRY(write_safety_copy(state));
+  DEPOT_TRY_VOID(write_safety_copy(state));
   const std::int64_t live_page_size = DEPOT_TRY(mapped(page_size(state.connection)));
   Connection staged = DEPOT_TRY(stage_candidate(path, candidate, live_page_size, actor_id));
   // Cached statements belong to the content being replaced; the connection
