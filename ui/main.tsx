@@ -4,6 +4,7 @@ import { createRoot } from 'react-dom/client';
 import { initI18n } from './i18n';
 import { AppShell } from './shell/AppShell';
 import { NotificationProvider } from './shell/notifications';
+import { PrintPreviewDialog } from './screens/print/PrintPreviewDialog';
 
 initI18n();
 
@@ -11,6 +12,7 @@ createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <NotificationProvider>
       <AppShell />
+      <PrintPreviewDialog />
     </NotificationProvider>
   </StrictMode>,
 );

@@ -5,7 +5,7 @@ import { groupOf, pagePermission, remountOnReselect, firstPermittedPage, type Pa
 import { useNotifications } from './notifications';
 import { applyLanguage, PREFERENCES_EVENT, storedDarkTheme, storeLanguage, storeTheme } from './preferences';
 import { PageContent } from './PageContent';
-import { callOperation, setSessionToken } from './session';
+import { callOperation, onSessionTokenChange, setSessionToken } from './session';
 import { SessionContext, useFail, type NavigationGuard, type SessionContextValue, type SessionUser } from './SessionContext';
 import { Sidebar } from './Sidebar';
 import { TopBar } from './TopBar';
@@ -96,6 +96,15 @@ export function AppShell() {
     setMenuOpen(false);
     setForm((current) => ({ ...current, password: '' }));
   }, []);
+
+  // A session ended outside the frame (the print preview found it lapsed) ends it here too.
+  useEffect(
+    () =>
+      onSessionTokenChange((token) => {
+        if (token === null) signOutLocally();
+      }),
+    [signOutLocally],
+  );
 
   const fail = useFail(signOutLocally);
 

@@ -4,9 +4,24 @@ export { rejectionCode } from './bridge';
 
 // The session token lives in this module's memory only: never in storage, cookies or files.
 let sessionToken: string | null = null;
+const tokenListeners = new Set<(token: string | null) => void>();
 
 export function setSessionToken(token: string | null): void {
+  if (token === sessionToken) return;
   sessionToken = token;
+  tokenListeners.forEach((listener) => listener(token));
+}
+
+/**
+ * Calls `listener` whenever the token changes (sign-in, sign-out, a lapsed session):
+ * what lives outside the signed-in frame uses it to forget the previous user.
+ * Returns the unsubscribe function.
+ */
+export function onSessionTokenChange(listener: (token: string | null) => void): () => void {
+  tokenListeners.add(listener);
+  return () => {
+    tokenListeners.delete(listener);
+  };
 }
 
 export function currentSessionToken(): string | null {
