@@ -160,6 +160,57 @@ describe('AnalysisScreen rights and actions', () => {
     expect(argumentsOf(calls, 'commercial.export')[0]).toMatchObject({ report: 'movements', offset: 0, path: '/tmp/movements.csv' });
   });
 
+  it('prints every matching row with the report figures and the filters by name', async () => {
+    const printed = { ...stockRow(1, 'minimum'), quantity: 1500, purchase_price: 999, minimum_stock: null };
+    const company = [
+      { key: 'company', value: 'Korvel SARL' },
+      { key: 'currency', value: 'MAD' },
+      { key: 'timezone', value: '' },
+    ];
+    const calls = show({
+      page: 'stock',
+      report: (args) =>
+        args.for_print
+          ? reply({ rows: [printed], total: 1, summary: { valuationCentimes: '1499' }, unitQuantities: [{ unit: 'Pièce', quantity: '1500' }], company })
+          : reply({ rows: [stockRow(1)], total: 1 }),
+      extra: { stock_document: () => ({ ok: true }) },
+    });
+    await within(screen.getByLabelText(fr.warehouse_id)).findByRole('option', { name: 'Central' });
+    fireEvent.change(screen.getByLabelText(fr.warehouse_id), { target: { value: 'w1' } });
+    await waitFor(() => expect(lastReport(calls)).toMatchObject({ warehouse_id: 'w1' }));
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.print'] }));
+    expect(await screen.findByText(fr['rework.printOpened'])).toBeTruthy();
+    expect(lastReport(calls)).toMatchObject({ report: 'stock', warehouse_id: 'w1', limit: 2000, offset: 0, for_print: true });
+    const job = calls.find((call) => call.cmd === 'stock_document')?.args;
+    expect(job).toMatchObject({ action: 'print', args: { title: fr.stock, language: 'fr', orientation: 'landscape' } });
+    const args = job?.args as { headers: string[]; rows: unknown[][]; details: string[] };
+    const columns = ['name', 'sku', 'warehouse', 'unit', 'quantity', 'minimum_stock', 'reorder_threshold', 'valuation', 'alert'];
+    expect(args.headers).toEqual(columns.map((column) => fr[column === 'alert' ? 'alerts' : column]));
+    expect(args.rows).toEqual([['Produit 1', 'SKU-1', 'Central', 'Pièce', '1,5', '', '0', '14,99 MAD', fr.minimum]]);
+    expect(args.details).toEqual([
+      `${fr.currency}: MAD`,
+      fr['final.report.stock'],
+      'Nombre de lignes : 1',
+      `${fr.valuation}: 14,99 MAD`,
+      fr.valuationHint,
+      'Pièce: 1,5',
+      `${fr.warehouse_id}: Central`,
+    ]);
+  });
+
+  it('prints at most 2000 rows: a larger report fails with PRINT_LIMIT and, once shown, disables the print buttons but not the CSV export', async () => {
+    const calls = show({ page: 'stock', report: (args) => reply({ total: args.for_print || args.search === 'eau' ? 2001 : 2000 }) });
+    await waitFor(() => expect(reports(calls)).toHaveLength(1));
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.preview'] }));
+    expect((await screen.findByRole('alert')).textContent).toBe(fr['error.PRINT_LIMIT']);
+    expect(calls.some((call) => call.args.operation === 'commercial.print')).toBe(false);
+
+    fireEvent.change(screen.getByLabelText(fr.search), { target: { value: 'eau' } });
+    await waitFor(() => expect((screen.getByRole('button', { name: fr['rework.pdf'] }) as HTMLButtonElement).disabled).toBe(true));
+    for (const key of ['rework.preview', 'rework.print']) expect((screen.getByRole('button', { name: fr[key] }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole('button', { name: fr['polish.exportCsv'] }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
   it('opens the detail of a movement row', async () => {
     const movement = { id: 'm1', kind: 'entry', date: '2026-02-01', product: 'Eau', warehouse: 'Central', quantity: 1000, before_quantity: null, after_quantity: 1000, reference: 'ENT-2026-000001' };
     show({ page: 'movements', report: () => reply({ report: 'movements', rows: [movement], total: 1, summary: { entries: 1000, exits: 0 }, unitMovements: [{ unit: 'Pièce', entries: 1000, exits: 0 }] }) });

@@ -8,6 +8,7 @@ import { Pagination } from '../../shell/components/Pagination';
 import { saveCsvFile } from '../../shell/files';
 import { useSession } from '../../shell/SessionContext';
 import { EntityDetail } from '../documents/EntityDetail';
+import { PrintActions } from '../print/PrintActions';
 import { AnalysisFilters } from './AnalysisFilters';
 import { AnalysisSummary } from './AnalysisSummary';
 import { columnSetFor } from './columns';
@@ -23,7 +24,9 @@ import {
   type AnalysisPage,
   type FilterKey,
   type ReportKind,
+  type ReportResult,
 } from './model';
+import { MAX_PRINTED_ROWS, reportTable } from './printReport';
 import { ReportChooser } from './ReportChooser';
 import { useAnalysisData } from './useAnalysisData';
 import './analysis.css';
@@ -45,7 +48,7 @@ function emptyKeyOf(page: AnalysisPage, movementView: boolean): string {
 }
 
 export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const { call, can, fail, done } = useSession();
   const [filters, setFilters] = useState(() => initialFilters(page, initialAlert));
   const [chosen, setChosen] = useState<ReportKind>('stock');
@@ -86,6 +89,11 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
     }
   };
 
+  const printTable = async () => {
+    const reply = await call<ReportResult>('commercial.report', { ...args, limit: MAX_PRINTED_ROWS, for_print: true, offset: 0 });
+    return reportTable(reply, { report, columns: columnSet.columns, filters, options, t, language: i18n.language });
+  };
+
   const openRow = (row: Row) => {
     if (movementView) setOpenMovement(row);
     else setOpenProduct(row);
@@ -118,6 +126,7 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
           <Button variant="outline" busy={exporting} icon={<Download aria-hidden="true" size={16} />} onClick={() => void exportCsv()}>
             {t('polish.exportCsv')}
           </Button>
+          <PrintActions disabled={result.total > MAX_PRINTED_ROWS} table={printTable} />
         </div>
       )}
       <AnalysisSummary result={result} movementView={movementView} inventoryView={inventoryView} alertsPage={page === 'alerts'} />

@@ -6,7 +6,9 @@ import { DataTable } from '../../shell/components/DataTable';
 import { StatusBadge } from '../../shell/components/StatusBadge';
 import { formatDate, formatQuantity, localeFor } from '../../shell/formats';
 import { useSession } from '../../shell/SessionContext';
+import { PrintActions } from '../print/PrintActions';
 import { lineColumns } from './columns';
+import { documentSheet } from './documentSheet';
 import { reversible, textOf, type OpenDocument } from './document';
 
 export interface DocumentCardProps {
@@ -18,9 +20,10 @@ export interface DocumentCardProps {
   reversal?: ReactNode;
 }
 
-export function DocumentCard({ document: { header, lines, related }, onClose, onOpenRelated, onStartReversal, reversal }: DocumentCardProps) {
+export function DocumentCard({ document: openDocument, onClose, onOpenRelated, onStartReversal, reversal }: DocumentCardProps) {
   const { t, i18n } = useTranslation();
   const { can, done, fail } = useSession();
+  const { header, lines, related } = openDocument;
   const card = useRef<HTMLElement>(null);
   const reference = textOf(header.reference);
   const kind = textOf(header.kind);
@@ -71,6 +74,11 @@ export function DocumentCard({ document: { header, lines, related }, onClose, on
         // The unit has its own column here, so quantities stand alone.
         renderCell={(row, column) => (column === 'quantity' ? formatQuantity(row.quantity as number, i18n.language) : undefined)}
       />
+      {can('reports.export') && (
+        <div className="print-actions">
+          <PrintActions table={() => documentSheet(openDocument, t, i18n.language)} />
+        </div>
+      )}
       {can('stock.reverse') && reversible(header) && !reversal && (
         <Button variant="danger" className="document-reverse" onClick={onStartReversal}>
           {t('reverse')}

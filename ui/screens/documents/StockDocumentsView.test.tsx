@@ -56,8 +56,9 @@ describe('documents view', { timeout: 30_000 }, () => {
     expect(within(card).getByText(fr['polish.readOnly'])).toBeTruthy();
     expect(within(card).getByText(/Casa · · Sahara Thé · BL-77$/)).toBeTruthy();
     expect(within(card).getByRole('button', { name: `${fr.documents} AJU-2026-000001` })).toBeTruthy();
-    // Cancelled already: no second reversal is offered.
+    // Cancelled already: no second reversal is offered; printing needs reports.export.
     expect(within(card).queryByRole('button', { name: fr.reverse })).toBeNull();
+    expect(within(card).queryByRole('button', { name: fr['rework.preview'] })).toBeNull();
     await waitFor(() => expect(document.activeElement).toBe(within(card).getAllByRole('button')[0]));
     fireEvent.click(within(card).getAllByRole('button', { name: fr['workflow.list.back'] })[0]);
     expect(screen.queryByRole('article')).toBeNull();

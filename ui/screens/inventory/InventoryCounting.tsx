@@ -7,6 +7,8 @@ import { Pagination } from '../../shell/components/Pagination';
 import { Badge, StatusBadge } from '../../shell/components/StatusBadge';
 import { formatDateTime, formatExactQuantity, localeFor } from '../../shell/formats';
 import { useSession } from '../../shell/SessionContext';
+import { PrintActions } from '../print/PrintActions';
+import { MAX_PRINTED_LINES, countSheet } from './countSheet';
 import { InventoryLinesTable, countFieldId } from './InventoryLinesTable';
 import { InventoryProgress } from './InventoryProgress';
 import {
@@ -153,6 +155,14 @@ export function InventoryCounting({ inventory, onClose, onValidated }: Props) {
             i18n.language,
           )}
         </p>
+      )}
+      {can('reports.export') && (
+        <div className="print-actions">
+          <PrintActions
+            disabled={busy || unsaved || lines.length === 0 || lines.length > MAX_PRINTED_LINES}
+            table={() => countSheet(inventory, lines, reviewText, t, i18n.language)}
+          />
+        </div>
       )}
       <InventoryProgress counted={review.counted} total={lines.length} locked={!draft} />
       <FilterBar>

@@ -1,7 +1,7 @@
 import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { fr } from '../../i18n';
-import { todayDate } from '../../shell/formats';
+import { formatDate, todayDate } from '../../shell/formats';
 import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
 import { argumentsOf, TestSession } from '../testSession';
 import { InventoryScreen } from './InventoryScreen';
@@ -161,6 +161,8 @@ describe('InventoryScreen', () => {
     expect(screen.queryByRole('button', { name: fr.saveCounts })).toBeNull();
     expect(screen.queryByRole('button', { name: fr.validateInventory })).toBeNull();
     expect(screen.getByText(fr['polish.locked'])).toBeTruthy();
+    // Printing needs reports.export.
+    expect(screen.queryByRole('button', { name: fr['rework.preview'] })).toBeNull();
   });
 
   it('finds a scanned SKU on a later page and focuses its count field', async () => {
@@ -173,5 +175,40 @@ describe('InventoryScreen', () => {
     fireEvent.keyDown(search, { key: 'Enter' });
     await waitFor(() => expect(document.activeElement).toBe(countField('120')));
     expect(search.value).toBe('120');
+  });
+});
+
+describe('InventoryScreen count sheet', () => {
+  const EXPORT = [...ALL, 'reports.export'];
+  const printButtons = () => ['rework.preview', 'rework.pdf', 'rework.print'].map((key) => screen.getByRole('button', { name: fr[key] }) as HTMLButtonElement);
+
+  it('prints the stored counts, and not while changes are unsaved', async () => {
+    const calls = show(
+      { 'inventory.list': () => [draft], 'inventory.lines': () => [line('p1', 'A', 2000, 2500, 'casse'), line('p2', 'B', 1000, null)], stock_document: () => ({ ok: true }) },
+      EXPORT,
+    );
+    await openDraft();
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.print'] }));
+    expect(await screen.findByText(fr['rework.printOpened'])).toBeTruthy();
+    const args = calls.find((call) => call.cmd === 'stock_document')?.args.args as { title: string; headers: string[]; rows: unknown[][]; details: string[] };
+    expect(args.title).toBe(`${fr.inventory} · INV-2026-000001`);
+    expect(args.headers).toEqual(['sku', 'barcode', 'product_id', 'expected', 'counted', 'difference', 'notes'].map((key) => fr[key]));
+    expect(args.rows).toEqual([
+      ['A', '611A', 'Produit A', '2', '2,5', '+0,5', 'casse'],
+      ['B', '611B', 'Produit B', '1', '—', '—', ''],
+    ]);
+    expect(args.details.slice(0, 3)).toEqual([`${fr.warehouse}: Central`, `${fr.date}: ${formatDate('2026-12-13')}`, `${fr.status}: ${fr.draft}`]);
+    expect(args.details).toHaveLength(4);
+
+    type(countField('B'), '1');
+    expect(printButtons().every((button) => button.disabled)).toBe(true);
+  });
+
+  it('offers no printing beyond 2000 lines', async () => {
+    const many = Array.from({ length: 2001 }, (_, index) => line(`p${index}`, String(index), 1000, 1000));
+    show({ 'inventory.list': () => [draft], 'inventory.lines': () => many }, EXPORT);
+    fireEvent.click(await screen.findByRole('button', { name: fr.open }));
+    await screen.findByLabelText(`${fr.counted} 0`);
+    expect(printButtons().every((button) => button.disabled)).toBe(true);
   });
 });

@@ -1,0 +1,39 @@
+// The printed form of one stock document: its lines, the company's other settings
+// and the header's facts as detail lines.
+import type { TFunction } from 'i18next';
+import { formatMoney, formatQuantity } from '../../shell/formats';
+import { companyDetails } from '../print/companyDetails';
+import type { PrintTable } from '../print/PrintActions';
+import { textOf, type OpenDocument } from './document';
+
+const sheetColumns = ['sku', 'name', 'warehouse', 'unit', 'quantity', 'unit_cost'];
+
+const headerFacts = ['kind', 'reason', 'date', 'warehouse', 'destination', 'supplier', 'client', 'external_reference', 'operator', 'notes'];
+const translatedFacts = new Set(['kind', 'reason']);
+
+const fileStems: Record<string, string> = { entry: 'Entree', exit: 'Sortie', transfer: 'Transfert', adjustment: 'Ajustement' };
+
+export function documentSheet({ header, lines, company }: OpenDocument, t: TFunction, language: string): PrintTable {
+  const kind = textOf(header.kind);
+  const reference = textOf(header.reference);
+  const facts = headerFacts
+    .filter((key) => textOf(header[key]) !== '')
+    .map((key) => {
+      const value = textOf(header[key]);
+      return `${t(key)}: ${translatedFacts.has(key) ? t(value, { defaultValue: value }) : value}`;
+    });
+  return {
+    title: `${t(kind, { defaultValue: kind })} · ${reference}`,
+    headers: sheetColumns.map((column) => t(column)),
+    rows: lines.map((line) => [
+      textOf(line.sku),
+      textOf(line.name),
+      textOf(line.warehouse),
+      textOf(line.unit),
+      formatQuantity(line.quantity as number, language),
+      line.unit_cost === null || line.unit_cost === undefined ? '' : formatMoney(line.unit_cost as number, language),
+    ]),
+    details: [...companyDetails(company, t), ...facts],
+    fileName: `${fileStems[kind] ?? 'Document'}_${reference}.pdf`,
+  };
+}
