@@ -9,15 +9,20 @@
 //   GET  /<path>                the embedded files ("/" is the start page)
 //   POST /__test/invoke         {"cmd": C, "args": A}
 //                               -> 200 {"ok": value} | {"err": "text"}
-//        stock_request / stock_document: the application's command handler;
+//        stock_request: the application's command handler;
 //        plugin:dialog|open|save|message: the arguments are checked as the
 //        shell checks them, recorded, and answered with the next value of the
 //        dialog queue (a saved name without an extension gets the first
 //        filter's, as in the shell) ({"err":"TEST_DIALOG_QUEUE_EMPTY"} when it is empty);
+//        stock_document: recorded and answered from the same queue, like a
+//        dialog (no window opens: the test sees what the page asked for);
+//        a queued {"err": "CODE"} answers that error to any of these;
 //        any other name: {"err": "command <name> not found"}.
 //   POST /__test/dialog-queue   [v1, v2, ...]  replaces the queue of dialog answers
-//                               (a path, null, a list of paths, true/false) -> {"ok":true}
-//   GET  /__test/dialog-log     -> [{"cmd": C, "args": A}, ...] every dialog asked, in order
+//                               (a path, null, a list of paths, true/false,
+//                               {"ok": true}, {"err": "CODE"}) -> {"ok":true}
+//   GET  /__test/dialog-log     -> [{"cmd": C, "args": A}, ...] every dialog and
+//                               document command asked, in order
 //   DELETE /__test/dialog-log   clears the log -> {"ok":true}
 //   POST /__test/clock          {"clock": N} fixes the engine's clock (UTC seconds),
 //                               {"clock": null} returns to the real one -> {"ok":true}
@@ -82,14 +87,22 @@ Json reply_envelope(const depot::CommandReply& reply) {
   return Json{{"ok", Json::parse(reply.body, nullptr, false)}};
 }
 
-Json answer_dialog(Host& host, const std::string& command, const Json& arguments) {
-  if (auto checked = depot::check_dialog_arguments(command, arguments); !checked)
-    return Json{{"err", checked.error()}};
+bool is_queued_error(const Json& answer) {
+  return answer.is_object() && answer.size() == 1 && answer.contains("err") && answer["err"].is_string();
+}
+
+// Dialogs and the document command: recorded, then answered by the test's queue.
+Json answer_from_queue(Host& host, const std::string& command, const Json& arguments) {
+  if (depot::is_dialog_command(command)) {
+    if (auto checked = depot::check_dialog_arguments(command, arguments); !checked)
+      return Json{{"err", checked.error()}};
+  }
   std::lock_guard lock(host.dialogs.mutex);
   host.dialogs.log.push_back(Json{{"cmd", command}, {"args", arguments}});
   if (host.dialogs.answers.empty()) return Json{{"err", "TEST_DIALOG_QUEUE_EMPTY"}};
   Json answer = std::move(host.dialogs.answers.front());
   host.dialogs.answers.pop_front();
+  if (is_queued_error(answer)) return answer;
   // A saved name without an extension gets the filter's, as in the shell.
   if (command == depot::kDialogSave && answer.is_string())
     answer = depot::with_filter_extension(answer.get<std::string>(), nullptr,
@@ -102,7 +115,8 @@ HttpResponse invoke(Host& host, const Json& request) {
     return json_response(Json{{"err", "INVALID_JSON"}}, 400);
   const std::string command = request["cmd"].get<std::string>();
   const Json arguments = request.contains("args") ? request["args"] : Json::object();
-  if (depot::is_dialog_command(command)) return json_response(answer_dialog(host, command, arguments));
+  if (depot::is_dialog_command(command) || command == "stock_document")
+    return json_response(answer_from_queue(host, command, arguments));
   Json envelope;
   const bool handled = depot::handle_app_command(*host.state, command, depot::dump_json(arguments),
                                                  [&](depot::CommandReply reply) { envelope = reply_envelope(reply); });

@@ -1,0 +1,158 @@
+// Print preview and PDF from the three screens that print, in both languages:
+// the preview shows the screen's table as the back end built it, and "Save as
+// PDF" hands the document command the path chosen in the save dialog. The test
+// host records the document command instead of opening a window (README.md).
+import assert from 'node:assert/strict';
+import { ADMIN, adminToken } from './administrator.mjs';
+import { test } from './harness.mjs';
+import { postToday, saveRecord } from './seed.mjs';
+
+const labels = {
+  fr: {
+    signIn: 'Connexion',
+    landing: 'Tableau de bord',
+    inventory: 'Inventaires',
+    stock: 'État du stock',
+    userMenu: 'Menu du compte',
+    documents: 'Documents de stock',
+    entry: 'Entrées',
+    open: 'Ouvrir',
+    preview: 'Aperçu',
+    previewTitle: 'Aperçu avant impression',
+    close: 'Fermer',
+    pdf: 'Enregistrer en PDF',
+    pdfSaved: 'PDF enregistré',
+    expected: 'Stock attendu',
+    unitCost: 'Coût unitaire (MAD)',
+    product: 'Produit',
+  },
+  ar: {
+    signIn: 'تسجيل الدخول',
+    landing: 'لوحة القيادة',
+    inventory: 'الجرد',
+    stock: 'حالة المخزون',
+    userMenu: 'قائمة الحساب',
+    documents: 'مستندات المخزون',
+    entry: 'إدخالات المخزون',
+    open: 'فتح',
+    preview: 'معاينة',
+    previewTitle: 'معاينة قبل الطباعة',
+    close: 'إغلاق',
+    pdf: 'حفظ بصيغة PDF',
+    pdfSaved: 'تم حفظ ملف PDF',
+    expected: 'المخزون المتوقع',
+    unitCost: 'تكلفة الوحدة (درهم)',
+    product: 'المنتج',
+  },
+};
+
+const today = () => new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Casablanca' }).format(new Date());
+
+/** A warehouse holding 4 units of one product, received by one entry. */
+async function seedStock(host) {
+  const token = await adminToken(host);
+  const warehouse = await saveRecord(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
+  const product = await saveRecord(host, token, 'products', { sku: 'THE-01', name: 'Thé vert', unit_id: 'piece', purchase_price: 1250 });
+  const lines = [{ product_id: product, quantity: 4000, unit_cost: 1250 }];
+  const entry = await postToday(host, token, { kind: 'entry', warehouse, reason: 'receipt', lines, requestId: 'e2e-print-entry' });
+  return { token, warehouse, product, entry };
+}
+
+const screens = [
+  {
+    name: 'the inventory count sheet',
+    async seed(host) {
+      const { token, warehouse, product } = await seedStock(host);
+      const created = await host.request('inventory.create', { reference: '', category_id: '', warehouse_id: warehouse, date: today(), notes: '' }, token);
+      assert.ok(created.ok, created.err);
+      const { ok: list } = await host.request('inventory.list', {}, token);
+      const { id, reference } = list.find((row) => row.id === created.ok.id);
+      const counted = await host.request('inventory.count', { id, lines: [{ product_id: product, counted: 3500 }] }, token);
+      assert.ok(counted.ok, counted.err);
+      return reference;
+    },
+    async open(page, text) {
+      await page.getByRole('button', { name: text.inventory, exact: true }).click();
+      await page.getByRole('button', { name: text.open, exact: true }).click();
+    },
+    header: (text) => text.expected,
+    title: (text, reference) => `${text.inventory} · ${reference}`,
+    fileName: (reference) => `Inventaire_${reference}.pdf`,
+  },
+  {
+    name: 'a stock document',
+    async seed(host) {
+      return (await seedStock(host)).entry.reference;
+    },
+    async open(page, text, reference) {
+      await page.getByRole('button', { name: new RegExp(`^${text.userMenu}`) }).click();
+      await page.getByRole('menuitem', { name: text.documents }).click();
+      await page.getByRole('button', { name: `${text.open} ${reference}` }).click();
+    },
+    header: (text) => text.unitCost,
+    title: (text, reference) => `${text.entry} · ${reference}`,
+    fileName: (reference) => `Entree_${reference}.pdf`,
+  },
+  {
+    name: 'the stock report',
+    async seed(host) {
+      await seedStock(host);
+      return '';
+    },
+    async open(page, text) {
+      await page.getByRole('button', { name: text.stock, exact: true }).click();
+      await page.locator('table.data-table').getByText('Thé vert').waitFor();
+    },
+    header: (text) => text.product,
+    title: (text) => text.stock,
+    fileName: () => `Etat_Stock_${today()}.pdf`,
+  },
+];
+
+async function signInIn(page, openApp, language) {
+  const text = labels[language];
+  await openApp();
+  await page.evaluate((value) => localStorage.setItem('depotone.language', value), language);
+  await page.reload();
+  await page.locator('input[name="username"]').fill(ADMIN.username);
+  await page.locator('input[name="password"]').fill(ADMIN.password);
+  await page.getByRole('button', { name: text.signIn }).click();
+  await page.getByRole('heading', { level: 1, name: text.landing }).waitFor();
+}
+
+for (const screen of screens) {
+  for (const language of ['fr', 'ar']) {
+    test(`[${language}] ${screen.name}: the preview shows its table and the PDF goes to the chosen path`, async ({ page, openApp, host }) => {
+      const text = labels[language];
+      const reference = await screen.seed(host);
+      await signInIn(page, openApp, language);
+      await screen.open(page, text, reference);
+
+      await page.getByRole('button', { name: text.preview, exact: true }).click();
+      const dialog = page.getByRole('dialog', { name: text.previewTitle });
+      const printed = dialog.frameLocator('iframe');
+      await printed.locator('td').filter({ hasText: 'Thé vert' }).waitFor();
+      await printed.locator('th').filter({ hasText: screen.header(text) }).first().waitFor();
+      assert.equal(await printed.locator('h1').innerText(), screen.title(text, reference));
+      assert.equal(await printed.locator('html').getAttribute('dir'), language === 'ar' ? 'rtl' : 'ltr');
+      assert.equal(await dialog.locator('iframe').getAttribute('sandbox'), '');
+      await dialog.getByRole('button', { name: text.close }).click();
+      await dialog.waitFor({ state: 'detached' });
+
+      const chosen = `/tmp/depotone-e2e-print/${language}-document.pdf`;
+      await host.setDialogQueue([chosen, { ok: true }]);
+      await page.getByRole('button', { name: text.pdf, exact: true }).click();
+      await page.getByRole('status').filter({ hasText: text.pdfSaved }).waitFor();
+      const [save, job] = await host.dialogLog();
+      assert.equal(save.cmd, 'plugin:dialog|save');
+      assert.equal(save.args.options.defaultPath, screen.fileName(reference));
+      assert.equal(job.cmd, 'stock_document');
+      assert.equal(job.args.action, 'pdf');
+      assert.equal(typeof job.args.token, 'string');
+      assert.equal(job.args.args.path, chosen);
+      assert.equal(job.args.args.language, language);
+      assert.equal(job.args.args.title, screen.title(text, reference));
+      assert.ok(job.args.args.rows.some((row) => row.includes('Thé vert')));
+    });
+  }
+}
