@@ -24,7 +24,7 @@ const labels = {
     pdfSaved: 'PDF enregistré',
     expected: 'Stock attendu',
     unitCost: 'Coût unitaire (MAD)',
-    product: 'Produit',
+    name: 'Nom',
   },
   ar: {
     signIn: 'تسجيل الدخول',
@@ -42,7 +42,7 @@ const labels = {
     pdfSaved: 'تم حفظ ملف PDF',
     expected: 'المخزون المتوقع',
     unitCost: 'تكلفة الوحدة (درهم)',
-    product: 'المنتج',
+    name: 'الاسم',
   },
 };
 
@@ -103,7 +103,7 @@ const screens = [
       await page.getByRole('button', { name: text.stock, exact: true }).click();
       await page.locator('table.data-table').getByText('Thé vert').waitFor();
     },
-    header: (text) => text.product,
+    header: (text) => text.name,
     title: (text) => text.stock,
     fileName: () => `Etat_Stock_${today()}.pdf`,
   },
