@@ -33,7 +33,8 @@ run_app() {
 }
 
 # The page answers app.info through the bridge, shows its first screen, and
-# keeps a value in local storage across the two starts, and stays locked down.
+# keeps a value in local storage across the two starts, and stays locked down
+# (an inline frame of its own text aside).
 # The first start first leaves the window idle for IDLE_SECONDS (the web engine
 # releases its script contexts some seconds after the page's first calls, and
 # the window must outlive that), then creates the administrator through the
@@ -72,14 +73,22 @@ page_script='
   const opened = window.open("app://localhost/index.html");
   await new Promise((r) => setTimeout(r, 500));
   const lockedDown = location.href === "app://localhost/index.html" && opened === null;
+  // An inline frame may still show text the page hands it (the print preview does).
+  const frame = document.createElement("iframe");
+  frame.srcdoc = "<p>shown</p>";
+  const loaded = new Promise((r) => frame.addEventListener("load", r, {once: true}));
+  document.body.append(frame);
+  await Promise.race([loaded, new Promise((r) => setTimeout(r, 5000))]);
+  const srcdoc = frame.contentDocument?.body?.textContent ?? "";
+  frame.remove();
   return JSON.stringify({initialized: info.initialized, unknown, badDialog, before, title: document.title,
-    root: document.getElementById("root").childElementCount > 0, lockedDown, landed});'
+    root: document.getElementById("root").childElementCount > 0, lockedDown, landed, srcdoc});'
 
 # expect_run NAME BEFORE IDLE DRIVE INITIALIZED LANDED
 expect_run() {
   local name="$1" before="$2" idle="$3" drive="$4" initialized="$5" landed="$6"
   run_app "$name" "await new Promise((r) => setTimeout(r, $idle * 1000)); const drive = $drive;$page_script"
-  local expected="smoke-result: {\"initialized\":$initialized,\"unknown\":\"command nope not found\",\"badDialog\":\"invalid args for command \`plugin:dialog|message\`: \`message\` must be a text\",\"before\":$before,\"title\":\"Korvel Depot One\",\"root\":true,\"lockedDown\":true,\"landed\":$landed}"
+  local expected="smoke-result: {\"initialized\":$initialized,\"unknown\":\"command nope not found\",\"badDialog\":\"invalid args for command \`plugin:dialog|message\`: \`message\` must be a text\",\"before\":$before,\"title\":\"Korvel Depot One\",\"root\":true,\"lockedDown\":true,\"landed\":$landed,\"srcdoc\":\"shown\"}"
   [ "$status" -eq 0 ] || fail "$name: exit code $status"
   grep -qxF "$expected" "$work/$name.out" || fail "$name: expected '$expected', got '$(cat "$work/$name.out")'"
 }

@@ -1,5 +1,6 @@
 // The main window and its web view, locked down: the page may navigate only
-// within the app origin, open no window and accept no dropped files.
+// within the app origin (and show its own text in an inline frame), open no
+// window and accept no dropped files.
 #include <cstdlib>
 #include <cstring>
 
@@ -14,13 +15,17 @@ bool within_app_origin(const char* uri) {
   return uri != nullptr && std::string_view(uri).starts_with(prefix);
 }
 
+// An inline frame showing text the page gave it (the print preview's page):
+// it loads nothing from anywhere.
+bool is_srcdoc_frame(const char* uri) { return uri != nullptr && std::string_view(uri) == "about:srcdoc"; }
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (within_app_origin(uri)) {
+      if (within_app_origin(uri) || is_srcdoc_frame(uri)) {
         webkit_policy_decision_use(decision);
       } else {
         webkit_policy_decision_ignore(decision);
