@@ -127,6 +127,16 @@ describe('AppShell', () => {
     expect(screen.queryAllByRole('group').length > 0).toBe(sidebarGroups);
   });
 
+  it.each([
+    [['stock.view'], ['dashboard', 'entry', 'exit', 'transfer', 'inventory', 'adjustment']],
+    [['stock.view', 'reports.view'], ['dashboard', 'stock', 'entry', 'exit', 'transfer', 'inventory', 'adjustment', 'movements', 'navigation.alerts', 'reports']],
+  ])('the sidebar offers to %j only the pages whose loads it may make', async (permissions, labelKeys) => {
+    await signIn(permissions);
+    const sidebar = screen.getByRole('navigation', { name: fr['polish.menu'] });
+    const offered = [...sidebar.querySelectorAll('.sidebar-link')].map((link) => link.textContent);
+    expect(offered).toEqual(labelKeys.map((key) => fr[key]));
+  });
+
   it('a user without any page sees the no-access message', async () => {
     await signIn(['catalog.export']);
     expect(screen.getByRole('alert').textContent).toBe('Aucun module autorisé. Contactez votre administrateur.');

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LoginPage, type AppInfo, type LoginForm } from './LoginPage';
-import { groupOf, pagePermission, remountOnReselect, firstPermittedPage, type PageId } from './navigation';
+import { firstPermittedPage, groupOf, pageAllowed, remountOnReselect, type PageId } from './navigation';
 import { useNotifications } from './notifications';
 import { applyLanguage, PREFERENCES_EVENT, storedDarkTheme, storeLanguage, storeTheme } from './preferences';
 import { PageContent } from './PageContent';
@@ -241,7 +241,7 @@ export function AppShell() {
           />
           <PageContent
             page={page}
-            permitted={session.can(pagePermission[page])}
+            permitted={pageAllowed(page, session.can)}
             remount={remount}
             params={params}
             navigate={(target, nextParams = {}) => {

@@ -2,7 +2,7 @@ import { ChevronsLeft, ChevronsRight, X } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { trapTab, useFocusReturn } from './focus';
-import { navigationGroups, pageIcons, sidebarLabelKey, type PageId } from './navigation';
+import { navigationGroups, pageAllowed, pageIcons, sidebarLabelKey, type PageId } from './navigation';
 
 export interface SidebarProps {
   current: PageId;
@@ -63,7 +63,7 @@ export function Sidebar({ current, can, collapsed, onCollapsedChange, overlayOpe
           )}
         </div>
         {navigationGroups.map((group) => {
-          const pages = group.pages.filter((page) => can(page.permission));
+          const pages = group.pages.filter((page) => pageAllowed(page, can));
           if (pages.length === 0) return null;
           const GroupIcon = group.icon;
           return (

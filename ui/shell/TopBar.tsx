@@ -1,7 +1,7 @@
 import { ChevronDown, LogOut, Menu, UserCircle2 } from 'lucide-react';
 import { useEffect, useId, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
-import { menuPages, pageIcons, type PageId } from './navigation';
+import { menuPages, pageAllowed, pageIcons, type PageId } from './navigation';
 import type { SessionUser } from './SessionContext';
 import { LanguageSwitch, ThemeSwitch } from './Switches';
 
@@ -26,7 +26,7 @@ export function TopBar(props: TopBarProps) {
   const menuId = useId();
   const entries: PageId[] = [
     ...(can('settings.manage') ? (['settings'] as PageId[]) : []),
-    ...menuPages.filter((page) => can(page.permission)).map((page) => page.id),
+    ...menuPages.filter((page) => pageAllowed(page, can)).map((page) => page.id),
   ];
 
   useEffect(() => {

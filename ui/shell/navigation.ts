@@ -52,7 +52,10 @@ export type PageId =
 
 export interface NavigationPage {
   id: PageId;
+  /** The permission that shows the page. */
   permission: string;
+  /** Further permissions its loads need; without them every load would answer FORBIDDEN. */
+  loadsNeed?: string[];
 }
 
 export interface NavigationGroup {
@@ -62,6 +65,8 @@ export interface NavigationGroup {
 }
 
 const stockPage = (id: PageId): NavigationPage => ({ id, permission: 'stock.view' });
+// These pages load everything through the report builder.
+const stockReportPage = (id: PageId): NavigationPage => ({ ...stockPage(id), loadsNeed: ['reports.view'] });
 
 export const navigationGroups: NavigationGroup[] = [
   { key: 'rework.general', icon: LayoutDashboard, pages: [{ id: 'dashboard', permission: 'stock.view' }] },
@@ -86,7 +91,12 @@ export const navigationGroups: NavigationGroup[] = [
   {
     key: 'stockGroup',
     icon: Boxes,
-    pages: (['stock', 'entry', 'exit', 'transfer', 'inventory', 'adjustment', 'movements', 'alerts'] as PageId[]).map(stockPage),
+    pages: [
+      stockReportPage('stock'),
+      ...(['entry', 'exit', 'transfer', 'inventory', 'adjustment'] as PageId[]).map(stockPage),
+      stockReportPage('movements'),
+      stockReportPage('alerts'),
+    ],
   },
   { key: 'rework.analysis', icon: BarChart3, pages: [{ id: 'reports', permission: 'reports.view' }] },
   {
@@ -109,7 +119,13 @@ export const menuPages: NavigationPage[] = [
 
 export const landingOrder: NavigationPage[] = [...navigationGroups.flatMap((group) => group.pages), ...menuPages];
 
-export const pagePermission = Object.fromEntries(landingOrder.map((page) => [page.id, page.permission])) as Record<PageId, string>;
+const pagesById = Object.fromEntries(landingOrder.map((page) => [page.id, page])) as Record<PageId, NavigationPage>;
+
+/** A page is offered only to a user who holds every permission that it and its loads need. */
+export function pageAllowed(page: NavigationPage | PageId, can: (permission: string) => boolean): boolean {
+  const entry = typeof page === 'string' ? pagesById[page] : page;
+  return can(entry.permission) && (entry.loadsNeed ?? []).every(can);
+}
 
 export const pageIcons: Record<PageId, LucideIcon> = {
   dashboard: LayoutDashboard,
@@ -185,5 +201,6 @@ export function groupOf(page: PageId): NavigationGroup | undefined {
 }
 
 export function firstPermittedPage(permissions: string[]): PageId | null {
-  return landingOrder.find((page) => permissions.includes(page.permission))?.id ?? null;
+  const can = (permission: string) => permissions.includes(permission);
+  return landingOrder.find((page) => pageAllowed(page, can))?.id ?? null;
 }

@@ -1,7 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { useSession } from '../../shell/SessionContext';
 import { Button } from '../../shell/components/Button';
-import { pageIcons, type PageId } from '../../shell/navigation';
+import { pageAllowed, pageIcons, type PageId } from '../../shell/navigation';
 import type { DashboardSummary, Navigate } from './summary';
 
 const quickActions: { page: PageId; permission: string; labelKey: string }[] = [
@@ -41,7 +41,7 @@ export function QuickActions({ navigate }: { navigate?: Navigate }) {
 export function ContextActions({ summary, navigate }: { summary: DashboardSummary; navigate?: Navigate }) {
   const { t } = useTranslation();
   const { can } = useSession();
-  if (!navigate || !can('stock.view') || (summary.outOfStock <= 0 && summary.alerts <= 0)) return null;
+  if (!navigate || !pageAllowed('alerts', can) || (summary.outOfStock <= 0 && summary.alerts <= 0)) return null;
   return (
     <div className="dashboard-context">
       {summary.outOfStock > 0 && (

@@ -26,7 +26,7 @@ const summary: DashboardSummary = {
   lowStock: [{ product_id: 'p1', warehouse_id: 'w1', sku: 'TH-1', name: 'Thé vert', warehouse: 'Casa', quantity: 1000, alert: 'low' }],
 };
 
-const VIEW = ['stock.view', 'products.view'];
+const VIEW = ['stock.view', 'products.view', 'reports.view'];
 
 function show(permissions: string[], answer: () => unknown = () => summary) {
   const navigate = vi.fn();
@@ -97,6 +97,15 @@ describe('dashboard screen', { timeout: 30_000 }, () => {
       expect(navigate).toHaveBeenCalledWith('entry', { create: true });
     }
     expect(tile('polish.activeProducts').hasAttribute('disabled')).toBe(true);
+  });
+
+  it('without the report pages, their tiles, shortcuts and links cannot be pressed', async () => {
+    show(['stock.view', 'products.view']);
+    await screen.findByText(fr['micro.quickAnalysis']);
+    const disabled = ['valuation', 'polish.activeProducts', 'out', 'polish.belowThreshold', 'monthEntries'].map((key) => tile(key).disabled);
+    expect(disabled).toEqual([true, false, true, true, false]);
+    expect(screen.queryByText(new RegExp(fr['uxfinal.lowAction']))).toBeNull();
+    expect(screen.queryByRole('button', { name: `${fr.movements} →` })).toBeNull();
   });
 
   it('a failed load shows only a retry, which loads again', async () => {

@@ -1,5 +1,6 @@
 import { Info } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
+import { pageAllowed } from '../../shell/navigation';
 import { useSession } from '../../shell/SessionContext';
 import { Metric } from '../../shell/components/States';
 import type { DashboardSummary, Navigate } from './summary';
@@ -26,7 +27,8 @@ export function DashboardTiles({ summary, navigate }: { summary: DashboardSummar
             key={tile.labelKey}
             type="button"
             className={`dashboard-tile tile-${tile.tone?.(summary) ?? 'plain'}`}
-            disabled={tile.permission !== undefined && !can(tile.permission)}
+            // A tile whose page the user may not open is shown but cannot be pressed.
+            disabled={!pageAllowed(tile.target, can)}
             onClick={() => navigate?.(tile.target, tile.params)}
           >
             {/* Figures keep their own order (amount, then currency) in Arabic too. */}

@@ -7,8 +7,6 @@ export type TileTone = 'danger' | 'warning' | 'plain';
 export interface TileDefinition {
   labelKey: string;
   tooltipKey?: string;
-  /** Without this permission the tile is shown but cannot be pressed. */
-  permission?: string;
   target: PageId;
   params?: Record<string, unknown>;
   value(summary: DashboardSummary, language: string): string;
@@ -31,7 +29,6 @@ export const dashboardTiles: TileDefinition[] = [
   },
   {
     labelKey: 'polish.activeProducts',
-    permission: 'products.view',
     target: 'products',
     value: (summary, language) => count(summary.products, language),
   },
