@@ -19,7 +19,7 @@ describe('parseScaled', () => {
   const accepted: [string, number, boolean, number][] = [
     ['1,5', 3, false, 1500],
     ['  1.5  ', 3, false, 1500],
-    ['0.001', 3, false, 1],
+    ['0,001', 3, false, 1],
     ['12', 2, false, 1200],
     ['0.05', 2, false, 5],
     ['-2', 3, true, -2000],
@@ -53,8 +53,29 @@ describe('parseScaled', () => {
     expect(() => parseScaled(text, decimals, negatives)).toThrowError(/^INVALID_INPUT$/);
   });
 
+  // The point groups thousands on every screen: a point followed by exactly
+  // three digits is refused in every field, whatever its number of decimals.
+  const typed: [string, number, number | 'INVALID_INPUT'][] = [
+    ['1,5', 3, 1500],
+    ['1.5', 3, 1500],
+    ['1,500', 3, 1500],
+    ['1.500', 3, 'INVALID_INPUT'],
+    ['12.345', 3, 'INVALID_INPUT'],
+    ['0.001', 3, 'INVALID_INPUT'],
+    ['0,001', 3, 1],
+    ['1.50', 3, 1500],
+    ['1.500', 2, 'INVALID_INPUT'],
+    ['95,00', 2, 9500],
+    ['1500', 3, 1_500_000],
+  ];
+  it.each(typed)('typed %j with %i decimals sends %j', (text, decimals, sent) => {
+    const send = () => parseScaled(text, decimals, true);
+    if (sent === 'INVALID_INPUT') expect(send).toThrowError(/^INVALID_INPUT$/);
+    else expect(send()).toBe(sent);
+  });
+
   it('round-trips through formatScaledInput', () => {
-    for (const text of ['0.000', '1.500', '-2.005', '1000000000.000']) {
+    for (const text of ['0,000', '1,500', '-2,005', '1000000000,000']) {
       expect(formatScaledInput(parseScaled(text, 3, true), 3)).toBe(text);
     }
   });
@@ -62,9 +83,9 @@ describe('parseScaled', () => {
 
 describe('display formats', () => {
   const cases: [string, (value: number | bigint, language: string) => string, number | bigint, string, string][] = [
-    ['formatScaledInput', (v) => formatScaledInput(v, 3), 1500, '1.500', '1.500'],
-    ['formatScaledInput', (v) => formatScaledInput(v, 2), 5, '0.05', '0.05'],
-    ['formatScaledInput', (v) => formatScaledInput(v, 2), -5, '-0.05', '-0.05'],
+    ['formatScaledInput', (v) => formatScaledInput(v, 3), 1500, '1,500', '1,500'],
+    ['formatScaledInput', (v) => formatScaledInput(v, 2), 5, '0,05', '0,05'],
+    ['formatScaledInput', (v) => formatScaledInput(v, 2), -5, '-0,05', '-0,05'],
     ['formatQuantity', formatQuantity, 1500, '1,5', '1,5'],
     ['formatQuantity', formatQuantity, 1234, '1,234', '1,234'],
     ['formatQuantity', formatQuantity, -2000, '-2', '\u200e-2'],

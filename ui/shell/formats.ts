@@ -17,8 +17,17 @@ function invalidInput(): Error {
   return new Error('INVALID_INPUT');
 }
 
+/**
+ * A point followed by exactly three digits ("1.500"): every screen writes the
+ * point as the thousands separator, so the user most likely means fifteen
+ * hundred, not one and a half. Such a text is refused rather than guessed.
+ */
+const GROUPED_THOUSANDS = /\.\d{3}$/;
+
 export function parseScaled(text: string, decimals: number, allowNegative = false): number {
-  const normalized = String(text ?? '').trim().replace(',', '.');
+  const trimmed = String(text ?? '').trim();
+  if (GROUPED_THOUSANDS.test(trimmed)) throw invalidInput();
+  const normalized = trimmed.replace(',', '.');
   const fractionPart = decimals > 0 ? `(?:\\.(\\d{1,${decimals}}))?` : '';
   const match = new RegExp(`^(${allowNegative ? '-?' : ''})(\\d+)${fractionPart}$`).exec(normalized);
   if (!match) throw invalidInput();
@@ -44,11 +53,12 @@ function splitScaled(value: bigint, decimals: number): { negative: boolean; whol
   return { negative, whole: magnitude / scale, fraction: (magnitude % scale).toString().padStart(decimals, '0') };
 }
 
+/** The text put back into an edit field, with the decimal comma that every screen shows. */
 export function formatScaledInput(value: ScaledValue, decimals: number): string {
   const scaled = toBigInt(value);
   if (scaled === null) return '';
   const { negative, whole, fraction } = splitScaled(scaled, decimals);
-  return `${negative ? '-' : ''}${whole}${decimals > 0 ? `.${fraction}` : ''}`;
+  return `${negative ? '-' : ''}${whole}${decimals > 0 ? `,${fraction}` : ''}`;
 }
 
 export function formatQuantity(thousandths: ScaledValue, language: string): string {

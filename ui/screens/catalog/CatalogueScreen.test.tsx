@@ -167,7 +167,7 @@ describe('CatalogueScreen: products', () => {
     const calls = show('products', answers({ 'catalog.save': () => ({ id: 'p1' }) }));
     await chooseRowAction('Thé vert', fr.edit);
     expect(screen.queryByRole('heading', { level: 1 })).toBeNull();
-    expect(field('purchase_price').value).toBe('10.00');
+    expect(field('purchase_price').value).toBe('10,00');
     expect(field('maximum_stock').value).toBe('');
     type('sale_price', '12,5');
     submit();

@@ -90,7 +90,7 @@ describe('InventoryScreen', () => {
       'inventory.validate': () => ({ id: 'd9' }),
     });
     await openDraft();
-    expect(countField('B').value).toBe('3.000');
+    expect(countField('B').value).toBe('3,000');
     type(countField('A'), '12,5');
     type(countField('B'), '');
     type(noteField('C'), '');
@@ -150,7 +150,7 @@ describe('InventoryScreen', () => {
     fireEvent.click(screen.getByRole('button', { name: fr.validateInventory }));
     fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
     expect(await screen.findByText(fr['error.STOCK_CONFLICT'])).toBeTruthy();
-    expect(countField('A').value).toBe('2.000');
+    expect(countField('A').value).toBe('2,000');
   });
 
   it('opens a validated inventory read-only', async () => {

@@ -173,8 +173,8 @@ describe('OperationPage: scanner', () => {
       scan('6110001');
       await waitFor(() => expect(argumentsOf(calls, 'products.lookup')).toHaveLength(scans + 1));
     }
-    await waitFor(() => expect((screen.getByLabelText(`${fr.quantity} 1`) as HTMLInputElement).value).toBe('3.000'));
-    expect((screen.getByLabelText(`${fr.unit_cost} 1`) as HTMLInputElement).value).toBe('12.50');
+    await waitFor(() => expect((screen.getByLabelText(`${fr.quantity} 1`) as HTMLInputElement).value).toBe('3,000'));
+    expect((screen.getByLabelText(`${fr.unit_cost} 1`) as HTMLInputElement).value).toBe('12,50');
     expect(screen.queryByLabelText(`${fr.product_id} 2`)).toBeNull();
     await submitAndConfirm();
     await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
