@@ -39,7 +39,7 @@ export function InventoryCreateForm({ categories, warehouses, busy, onCancel, on
       noValidate
       onSubmit={(event) => {
         event.preventDefault();
-        onSubmit(fields);
+        if (event.currentTarget.reportValidity()) onSubmit(fields);
       }}
     >
       <div className="operation-form-heading">

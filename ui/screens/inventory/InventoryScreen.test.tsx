@@ -74,7 +74,10 @@ describe('InventoryScreen', () => {
     fireEvent.click(await screen.findByRole('button', { name: fr.newInventory }));
     await screen.findAllByRole('option', { name: 'Central' });
     const form = document.querySelector('form')!;
-    fireEvent.change(form.querySelector('[name="warehouse_id"]')!, { target: { value: 'w1' } });
+    // Without a warehouse the form is not sent.
+    fireEvent.click(within(form).getByRole('button', { name: fr.newInventory }));
+    expect(argumentsOf(calls, 'inventory.create')).toEqual([]);
+    fireEvent.change(within(form).getByLabelText(fr.warehouse_id), { target: { value: 'w1' } });
     fireEvent.click(within(form).getByRole('button', { name: fr.newInventory }));
     expect(await screen.findByLabelText(`${fr.counted} A`)).toBeTruthy();
     expect(argumentsOf(calls, 'inventory.create')).toEqual([{ reference: '', category_id: '', warehouse_id: 'w1', date: todayDate(), notes: '' }]);

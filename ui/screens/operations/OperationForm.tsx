@@ -130,7 +130,8 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
       noValidate
       onSubmit={(event) => {
         event.preventDefault();
-        review();
+        // The required choices (warehouse, date, destination) are checked before anything else.
+        if (event.currentTarget.reportValidity()) review();
       }}
     >
       <div className="operation-form-heading">

@@ -30,7 +30,8 @@ export function OperationHeaderFields({ kind, header, lists, onChange }: Props) 
         <RecordSelect name="warehouse_id" value={header.warehouse_id} rows={lists.warehouses} onChange={(warehouse_id) => onChange({ warehouse_id })} />
       </FormField>
       {kind === 'transfer' && (
-        <FormField label={t('polish.destination')} required>
+        // Not required here: a transfer sent without a destination is refused by the back end as INVALID_TRANSFER.
+        <FormField label={t('polish.destination')}>
           <RecordSelect
             name="destination_id"
             value={header.destination_id}

@@ -164,6 +164,27 @@ describe('OperationPage: posting', () => {
   });
 });
 
+describe('OperationPage: required choices', () => {
+  it('ties every choice to its label', async () => {
+    show('exit');
+    await chooseWarehouse();
+    const labelled = [fr.warehouse_id, fr.reason, fr.client_id, fr.date].map((label) => screen.getByLabelText(label).getAttribute('name'));
+    expect(labelled).toEqual(['warehouse_id', 'reason', 'client_id', 'date']);
+    change(field('reason'), 'supplierReturn');
+    expect(screen.getByLabelText(fr.supplier_id).getAttribute('name')).toBe('supplier_id');
+  });
+
+  it.each(['entry', 'transfer'] as const)('a %s cannot be confirmed without a warehouse', async (kind) => {
+    const calls = show(kind);
+    await fillLine(1, 'p1', '1');
+    expect((field('warehouse_id') as HTMLSelectElement).required).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: fr[`rework.validate.${kind}`] }));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(argumentsOf(calls, 'stock.post')).toHaveLength(0);
+  });
+});
+
 describe('OperationPage: scanner', () => {
   it('adds a line for a scanned code and one unit for each further scan', async () => {
     const calls = show('entry');

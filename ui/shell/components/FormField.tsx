@@ -2,6 +2,7 @@ import { cloneElement, isValidElement, useId, type ReactElement, type ReactNode 
 
 interface ControlProps {
   id?: string;
+  required?: boolean;
   'aria-describedby'?: string;
   'aria-invalid'?: boolean;
 }
@@ -36,7 +37,13 @@ export function FormField({ label, required = false, help, error, className, chi
         )}
       </span>
       {control
-        ? cloneElement(control, { id, 'aria-describedby': describedBy, 'aria-invalid': error ? true : control.props['aria-invalid'] })
+        ? cloneElement(control, {
+            id,
+            // A field marked required is required of its control too, so the form cannot be sent without it.
+            required: control.props.required ?? (required || undefined),
+            'aria-describedby': describedBy,
+            'aria-invalid': error ? true : control.props['aria-invalid'],
+          })
         : children}
       {help && (
         <p id={helpId} className="form-help">
