@@ -19,6 +19,8 @@
  * - `fr`, `ar`, `translationTables`, `Language`: the tables themselves.
  * - `listPageEntities`: products, categories, units, warehouses, suppliers,
  *   clients (the entities that have "crud.<entity>.*" texts).
+ * - `labelSeparator(language)`: what joins a label to its value, as the
+ *   tables write it: " : " in French, ": " in Arabic.
  *
  * Keys hold points as part of their name (no key or namespace separators).
  * Counted texts: "crud.results" takes `count` (chooses the plural form) and
@@ -81,6 +83,10 @@ export function initI18n(language: Language = storedLanguage()) {
     void i18n.use(initReactI18next).init(translationOptions(language));
   }
   return i18n;
+}
+
+export function labelSeparator(language: string): string {
+  return language === 'ar' ? ': ' : ' : ';
 }
 
 export function errorKey(code: string): string {

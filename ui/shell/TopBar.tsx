@@ -1,6 +1,7 @@
 import { ChevronDown, LogOut, Menu, UserCircle2 } from 'lucide-react';
 import { useEffect, useId, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
+import { labelSeparator } from '../i18n';
 import { menuPages, pageAllowed, pageIcons, type PageId } from './navigation';
 import type { SessionUser } from './SessionContext';
 import { LanguageSwitch, ThemeSwitch } from './Switches';
@@ -19,7 +20,7 @@ export interface TopBarProps {
 }
 
 export function TopBar(props: TopBarProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const { user, can, menuOpen, onMenuOpenChange } = props;
   const menu = useRef<HTMLDivElement>(null);
   const menuButton = useRef<HTMLButtonElement>(null);
@@ -67,7 +68,7 @@ export function TopBar(props: TopBarProps) {
             onClick={() => onMenuOpenChange(!menuOpen)}
           >
             <UserCircle2 aria-hidden="true" size={20} />
-            <span className="visually-hidden">{t('rework.userMenu')}: </span>
+            <span className="visually-hidden">{`${t('rework.userMenu')}${labelSeparator(i18n.language)}`}</span>
             <span>{user.name}</span>
             <ChevronDown aria-hidden="true" size={16} />
           </button>

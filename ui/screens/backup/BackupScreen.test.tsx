@@ -44,7 +44,7 @@ describe('backup screen', () => {
     expect(statusLine().textContent).toBe(fr['polish.backupUnknown']);
     fireEvent.click(screen.getByRole('button', { name: fr.createBackup }));
     expect(await screen.findByText(fr['polish.exportSaved'])).toBeTruthy();
-    expect(statusLine().textContent).toMatch(new RegExp(`^${fr['polish.backupCreated']}: `));
+    expect(statusLine().textContent).toMatch(new RegExp(`^${fr['polish.backupCreated']} : `));
     expect(screen.getByText('Sauvegarde_Korvel_Depot_One_2026-12-13.db')).toBeTruthy();
     const save = calls.find((call) => call.cmd === 'plugin:dialog|save')!;
     expect(save.args).toEqual({

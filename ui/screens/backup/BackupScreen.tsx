@@ -1,6 +1,7 @@
 import { DatabaseBackup, RotateCcw, ShieldAlert } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { labelSeparator } from '../../i18n';
 import { invokeCommand } from '../../shell/bridge';
 import { Button } from '../../shell/components/Button';
 import { ConfirmDialog } from '../../shell/components/ConfirmDialog';
@@ -94,7 +95,7 @@ export function BackupScreen({ onRestored }: BackupScreenProps) {
       <p className="backup-hint">{t('backupHint')}</p>
       <p className="backup-status" role="status" aria-live="polite">
         {lastBackupAt !== null
-          ? `${t('polish.backupCreated')}: ${formatDateTime(lastBackupAt, localeFor(i18n.language))}`
+          ? `${t('polish.backupCreated')}${labelSeparator(i18n.language)}${formatDateTime(lastBackupAt, localeFor(i18n.language))}`
           : t('polish.backupUnknown')}
       </p>
       <div className="backup-actions">

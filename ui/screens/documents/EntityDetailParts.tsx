@@ -1,4 +1,5 @@
 import { useTranslation } from 'react-i18next';
+import { labelSeparator } from '../../i18n';
 import type { Row } from '../../shell/components/cells';
 import { Metric } from '../../shell/components/States';
 import { formatExactQuantity, formatMoney, formatQuantity } from '../../shell/formats';
@@ -69,7 +70,7 @@ export function UnitTotals({ reply }: { reply: EntityDetailReply }) {
     <div className="detail-units">
       <p className="form-help">{t('mixedUnits')}</p>
       {(reply.stock.unitQuantities ?? []).map((entry) => (
-        <p key={entry.unit}>{`${entry.unit}: ${formatExactQuantity(entry.quantity, i18n.language)}`}</p>
+        <p key={entry.unit}>{`${entry.unit}${labelSeparator(i18n.language)}${formatExactQuantity(entry.quantity, i18n.language)}`}</p>
       ))}
     </div>
   );

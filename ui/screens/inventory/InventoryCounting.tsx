@@ -1,5 +1,6 @@
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
+import { labelSeparator } from '../../i18n';
 import { BackButton, Button } from '../../shell/components/Button';
 import { ConfirmDialog } from '../../shell/components/ConfirmDialog';
 import { FilterBar } from '../../shell/components/FilterBar';
@@ -142,14 +143,17 @@ export function InventoryCounting({ inventory, onClose, onValidated }: Props) {
       <div className="inventory-meta">
         <StatusBadge value={inventory.status} />
         <span>
-          {t('polish.snapshot')}: {formatDateTime(inventory.created_at, localeFor(i18n.language))}
+          {t('polish.snapshot')}
+          {labelSeparator(i18n.language)}
+          {formatDateTime(inventory.created_at, localeFor(i18n.language))}
         </span>
         {unsaved && <Badge tone="warning">{t('polish.unsaved')}</Badge>}
       </div>
       <p>{reviewText}</p>
       {sameUnit && everyCountReads && (
         <p>
-          {t('difference')}:{' '}
+          {t('difference')}
+          {labelSeparator(i18n.language)}
           {formatExactQuantity(
             lines.reduce((sum, line) => sum + (differenceOf(line, counts[line.product_id]) ?? 0), 0),
             i18n.language,

@@ -1,5 +1,6 @@
 import { useCallback, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
+import { labelSeparator } from '../../i18n';
 import { BackButton, Button } from '../../shell/components/Button';
 import { ConfirmDialog } from '../../shell/components/ConfirmDialog';
 import { FormField } from '../../shell/components/FormField';
@@ -42,7 +43,7 @@ function snapshot(header: OperationHeader, lines: LineDraft[]): string {
 }
 
 export function OperationForm({ kind, onBack, onPosted }: Props) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const { call, fail, done } = useSession();
   const [header, setHeader] = useState(() => openingHeader(kind));
   const [lines, setLines] = useState<LineDraft[]>(() => [emptyLine()]);
@@ -120,7 +121,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
   const confirmation = pending && (
     <>
       {t('reviewPost')} {t('polish.confirmDetails', { count: pending.lines.length, warehouse: nameOf(pending.warehouse_id) })}
-      {kind === 'transfer' && ` ${t('polish.destination')}: ${nameOf(pending.destination_id)}`}
+      {kind === 'transfer' && ` ${t('polish.destination')}${labelSeparator(i18n.language)}${nameOf(pending.destination_id)}`}
     </>
   );
 

@@ -1,5 +1,6 @@
 import { Trash2 } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
+import { labelSeparator } from '../../i18n';
 import { formatExactQuantity } from '../../shell/formats';
 import { productLabel, type LineDraft, type ProductRow } from './model';
 
@@ -59,7 +60,9 @@ export function OperationLines({ lines, products, search, showCost, available, o
                   </select>
                   {line.product_id && (
                     <p className="line-availability">
-                      {t('polish.current')}: {quantity === undefined ? '—' : formatExactQuantity(quantity, i18n.language)} {own?.unit ?? ''}
+                      {t('polish.current')}
+                      {labelSeparator(i18n.language)}
+                      {quantity === undefined ? '—' : formatExactQuantity(quantity, i18n.language)} {own?.unit ?? ''}
                     </p>
                   )}
                 </td>

@@ -82,7 +82,7 @@ describe('OperationPage: posting', () => {
     change(field('supplier_id'), 's1');
     change(field('reference'), 'BL-77');
     await fillLine(1, 'p1', '2,5', '12,50');
-    expect(await screen.findByText(`${fr['polish.current']}: 4 Pièce`)).toBeTruthy();
+    expect(await screen.findByText(`${fr['polish.current']} : 4 Pièce`)).toBeTruthy();
     expect(screen.getByText(/31,25 MAD/, { selector: 'li' })).toBeTruthy();
     await submitAndConfirm();
     await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
@@ -145,7 +145,7 @@ describe('OperationPage: posting', () => {
     await chooseWarehouse();
     change(field('reason'), 'casse');
     await fillLine(1, 'p1', '-2');
-    expect(await screen.findByText(new RegExp(`${fr['polish.result']}: 2$`))).toBeTruthy();
+    expect(await screen.findByText(new RegExp(`${fr['polish.result']} : 2$`))).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.adjustment'] }));
     fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
     await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
@@ -237,7 +237,7 @@ describe('OperationPage: fields by kind', () => {
     await fillLine(1, 'p2', '1');
     fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.transfer'] }));
     const dialog = await screen.findByRole('dialog');
-    expect(dialog.textContent).toContain(`${fr['polish.destination']}: —`);
+    expect(dialog.textContent).toContain(`${fr['polish.destination']} : —`);
     fireEvent.click(within(dialog).getByRole('button', { name: fr['common.confirm'] }));
     await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
     expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ destination_id: '', supplier_id: null, client_id: null, reason: 'transferReason' });
@@ -249,7 +249,7 @@ describe('OperationPage: fields by kind', () => {
     await fillLine(1, 'p1', '1');
     await new Promise((resolve) => setTimeout(resolve, 300));
     expect(argumentsOf(calls, 'commercial.stock')).toHaveLength(0);
-    expect(screen.getByText(`${fr['polish.current']}: — Pièce`)).toBeTruthy();
+    expect(screen.getByText(`${fr['polish.current']} : — Pièce`)).toBeTruthy();
   });
 });
 

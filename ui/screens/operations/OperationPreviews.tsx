@@ -1,4 +1,5 @@
 import { useTranslation } from 'react-i18next';
+import { labelSeparator } from '../../i18n';
 import { formatExactQuantity, formatMoney } from '../../shell/formats';
 import type { LineDraft, OperationKind, ProductRow } from './model';
 import { lineTotals, lineValue, readQuantity } from './preview';
@@ -15,6 +16,7 @@ const MISSING = '—';
 export function OperationPreviews({ kind, lines, products, available }: Props) {
   const { t, i18n } = useTranslation();
   const language = i18n.language;
+  const sep = labelSeparator(language);
   const quantityText = (value: bigint | null | undefined) => (value === null || value === undefined ? MISSING : formatExactQuantity(value, language));
   const chosen = lines
     .filter((line) => line.product_id !== '')
@@ -29,7 +31,9 @@ export function OperationPreviews({ kind, lines, products, available }: Props) {
             const value = lineValue(line);
             return (
               <li key={line.key}>
-                <bdi className="identifier">{product?.sku ?? MISSING}</bdi> · {t('final.lineValue')}: {value === null ? MISSING : formatMoney(value, language)}
+                <bdi className="identifier">{product?.sku ?? MISSING}</bdi> · {t('final.lineValue')}
+                {sep}
+                {value === null ? MISSING : formatMoney(value, language)}
               </li>
             );
           })}
@@ -41,7 +45,9 @@ export function OperationPreviews({ kind, lines, products, available }: Props) {
           <ul className="preview-list">
             {chosen.map(({ line, product }) => (
               <li key={line.key}>
-                {product?.name ?? MISSING}: {quantityText(available(line.product_id))}
+                {product?.name ?? MISSING}
+                {sep}
+                {quantityText(available(line.product_id))}
               </li>
             ))}
           </ul>
@@ -57,8 +63,13 @@ export function OperationPreviews({ kind, lines, products, available }: Props) {
               const result = current === undefined || typed === null ? null : current + typed;
               return (
                 <li key={line.key}>
-                  {product?.name ?? MISSING} · {t('polish.current')}: {quantityText(current)} · {t('adjustment')}: {quantityText(typed)} ·{' '}
-                  {t('polish.result')}: {quantityText(result)}
+                  {product?.name ?? MISSING} · {t('polish.current')}
+                  {sep}
+                  {quantityText(current)} · {t('adjustment')}
+                  {sep}
+                  {quantityText(typed)} · {t('polish.result')}
+                  {sep}
+                  {quantityText(result)}
                 </li>
               );
             })}
@@ -67,11 +78,15 @@ export function OperationPreviews({ kind, lines, products, available }: Props) {
         </section>
       )}
       <p className="operation-footer">
-        {t('polish.lineCount', { count: totals.chosen })} · {t('quantity')}: {quantityText(totals.quantity)}
+        {t('polish.lineCount', { count: totals.chosen })} · {t('quantity')}
+        {sep}
+        {quantityText(totals.quantity)}
         {kind === 'entry' && totals.value !== null && (
           <>
             {' · '}
-            {t('polish.indicativeValue')}: {formatMoney(totals.value, language)}
+            {t('polish.indicativeValue')}
+            {sep}
+            {formatMoney(totals.value, language)}
           </>
         )}
         {' · '}
