@@ -1,6 +1,7 @@
 import { Copy } from 'lucide-react';
 import { useEffect, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { labelSeparator } from '../../i18n';
 import { BackButton, Button } from '../../shell/components/Button';
 import { DataTable } from '../../shell/components/DataTable';
 import { StatusBadge } from '../../shell/components/StatusBadge';
@@ -9,7 +10,7 @@ import { useSession } from '../../shell/SessionContext';
 import { PrintActions } from '../print/PrintActions';
 import { lineColumns } from './columns';
 import { documentSheet } from './documentSheet';
-import { reversible, textOf, type OpenDocument } from './document';
+import { documentFacts, reversible, textOf, type OpenDocument } from './document';
 
 export interface DocumentCardProps {
   document: OpenDocument;
@@ -33,27 +34,40 @@ export function DocumentCard({ document: openDocument, onClose, onOpenRelated, o
     card.current?.querySelector<HTMLButtonElement>('button')?.focus();
   }, [header.id]);
 
-  const facts = [
-    formatDate(textOf(header.date), localeFor(i18n.language)),
-    textOf(header.warehouse),
-    textOf(header.destination),
-    textOf(header.supplier) || textOf(header.client),
-    textOf(header.external_reference),
-  ];
+  const reason = textOf(header.reason);
+  const facts = documentFacts(header).map(([labelKey, value]) => [
+    labelKey,
+    labelKey === 'date' ? formatDate(value, localeFor(i18n.language)) : labelKey === 'reason' && value ? t(value, { defaultValue: reason }) : value,
+  ]);
+  const people: [string, string][] = [['operator', textOf(header.operator)]];
+  if (textOf(header.notes)) people.push(['notes', textOf(header.notes)]);
+  const labelledLine = (entries: string[][]) => (
+    <p className="document-facts">
+      {entries.map(([labelKey, value], index) => (
+        <span key={labelKey} className="document-fact">
+          {index > 0 && ' · '}
+          {t(labelKey)}
+          {labelSeparator(i18n.language)}
+          {labelKey === 'external_reference' && value ? <bdi dir="ltr">{value}</bdi> : value || '—'}
+        </span>
+      ))}
+    </p>
+  );
   const copyReference = () => navigator.clipboard.writeText(reference).then(() => done('copied'), fail);
 
   return (
     <article ref={card} className="document-card" aria-label={reference}>
       <div className="document-card-top">
         <BackButton onClick={onClose}>{t('workflow.list.back')}</BackButton>
-        <p className="form-help">{t('polish.readOnly')}</p>
+        {/* The note says "validated": a cancelled document shows its own status in the title alone. */}
+        {header.status === 'validated' && <p className="form-help">{t('polish.readOnly')}</p>}
       </div>
       <h2 className="document-title">
         <bdi dir="ltr">{reference}</bdi>
         {` · ${t(kind, { defaultValue: kind })} · `}
         <StatusBadge value={textOf(header.status)} />
       </h2>
-      <p className="document-facts">{facts.join(' · ')}</p>
+      {labelledLine(facts)}
       <div className="document-links">
         <Button variant="outline" icon={<Copy aria-hidden="true" size={16} />} onClick={copyReference}>
           {t('copy')}
@@ -65,11 +79,11 @@ export function DocumentCard({ document: openDocument, onClose, onOpenRelated, o
           </Button>
         ))}
       </div>
-      <p className="document-facts">{[textOf(header.operator), textOf(header.notes)].filter(Boolean).join(' · ')}</p>
+      {labelledLine(people)}
       <DataTable
         rows={lines}
         columns={lineColumns}
-        label={t('documents')}
+        label={t('polish.documentLines')}
         emptyKey="polish.emptyMovements"
         // The unit has its own column here, so quantities stand alone.
         renderCell={(row, column) => (column === 'quantity' ? formatQuantity(row.quantity as number, i18n.language) : undefined)}

@@ -53,8 +53,15 @@ describe('documents view', { timeout: 30_000 }, () => {
     openButton.focus();
     fireEvent.click(openButton);
     const card = await screen.findByRole('article', { name: 'ENT-2026-000001' });
-    expect(within(card).getByText(fr['polish.readOnly'])).toBeTruthy();
-    expect(within(card).getByText(/Casa · · Sahara Thé · BL-77$/)).toBeTruthy();
+    // Cancelled: the title says so, and no note calls it validated.
+    expect(within(card).queryByText(fr['polish.readOnly'])).toBeNull();
+    expect(card.querySelector('.document-title')!.textContent).toContain(fr.cancelled);
+    const facts = [...card.querySelectorAll('.document-facts')].map((line) => line.textContent);
+    expect(facts).toEqual([
+      `${fr.date} : 1 déc. 2026 · ${fr.warehouse_id} : Casa · ${fr.supplier_id} : Sahara Thé · ${fr.reason} : ${fr.receipt} · ${fr.external_reference} : BL-77`,
+      `${fr.operator} : Amina`,
+    ]);
+    expect(within(card).getByText(fr['polish.documentLines'])).toBeTruthy();
     expect(within(card).getByRole('button', { name: `${fr.documents} AJU-2026-000001` })).toBeTruthy();
     // Cancelled already: no second reversal is offered; printing needs reports.export.
     expect(within(card).queryByRole('button', { name: fr.reverse })).toBeNull();
@@ -112,6 +119,7 @@ describe('documents view', { timeout: 30_000 }, () => {
       },
     });
     fireEvent.click(await screen.findByRole('button', { name: `${fr.open} ENT-2026-000001` }));
+    expect(await screen.findByText(fr['polish.readOnly'])).toBeTruthy();
     fireEvent.click(await screen.findByRole('button', { name: fr.reverse }));
     const review = screen.getByRole('button', { name: fr.reviewReverse });
     fireEvent.change(screen.getByLabelText(fr.reason), { target: { value: '   ' } });
