@@ -45,3 +45,14 @@ export function fakeBridge(answers: Record<string, (args: Record<string, unknown
   setTransportForTests(transport);
   return calls;
 }
+
+/**
+ * A text matcher for a line whose text is split across elements (a figure
+ * isolated in its own element, for one): the innermost element whose whole
+ * text content matches.
+ */
+export function wholeText(expected: string | RegExp) {
+  const matches = (text: string | null) => (typeof expected === 'string' ? text === expected : expected.test(text ?? ''));
+  return (_content: string, element: Element | null) =>
+    element !== null && matches(element.textContent) && ![...element.children].some((child) => matches(child.textContent));
+}

@@ -1,5 +1,6 @@
 import { Copy } from 'lucide-react';
 import { useEffect, useRef, type ReactNode } from 'react';
+import { Figure } from '../../shell/components/Figure';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
 import { BackButton, Button } from '../../shell/components/Button';
@@ -86,7 +87,7 @@ export function DocumentCard({ document: openDocument, onClose, onOpenRelated, o
         label={t('polish.documentLines')}
         emptyKey="polish.emptyMovements"
         // The unit has its own column here, so quantities stand alone.
-        renderCell={(row, column) => (column === 'quantity' ? formatQuantity(row.quantity as number, i18n.language) : undefined)}
+        renderCell={(row, column) => (column === 'quantity' ? <Figure>{formatQuantity(row.quantity as number, i18n.language)}</Figure> : undefined)}
       />
       {can('reports.export') && (
         <div className="print-actions">

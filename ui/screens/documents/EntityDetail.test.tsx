@@ -1,7 +1,7 @@
 import { configure, fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { fr } from '../../i18n';
-import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
+import { fakeBridge, renderWithShell, wholeText, type RecordedCall } from '../../shell/testing';
 import { TestSession } from '../../shell/testSession';
 import type { Row } from '../../shell/components/cells';
 import { EntityDetail } from './EntityDetail';
@@ -64,7 +64,7 @@ describe('entity detail', { timeout: 30_000 }, () => {
     expect(metric('valuation')).toBe('62,50 MAD');
     expect(metric('workflow.product.total')).toBe('5');
     expect(metric('workflow.product.status')).toBe(fr['uxfinal.stock.ok']);
-    expect(screen.getByText('kg : 5')).toBeTruthy();
+    expect(screen.getByText(wholeText('kg : 5'))).toBeTruthy();
     expect(document.activeElement).toBe(screen.getByRole('button', { name: fr['workflow.products.back'] }));
     fireEvent.click(screen.getByRole('button', { name: fr['workflow.products.back'] }));
     expect(onClose).toHaveBeenCalled();

@@ -1,3 +1,4 @@
+import { Figure } from '../../shell/components/Figure';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
 import type { Row } from '../../shell/components/cells';
@@ -9,8 +10,8 @@ import { stockStateOf } from './stockState';
 
 function FieldValue({ value, format }: { value: unknown; format: FieldFormat }) {
   const { i18n } = useTranslation();
-  if (format === 'money') return <>{formatMoney(value as number, i18n.language)}</>;
-  if (format === 'quantity') return <>{formatQuantity(value as number, i18n.language)}</>;
+  if (format === 'money') return <Figure>{formatMoney(value as number, i18n.language)}</Figure>;
+  if (format === 'quantity') return <Figure>{formatQuantity(value as number, i18n.language)}</Figure>;
   if (format === 'identifier') return <bdi dir="ltr">{String(value)}</bdi>;
   return <>{String(value)}</>;
 }
@@ -70,7 +71,11 @@ export function UnitTotals({ reply }: { reply: EntityDetailReply }) {
     <div className="detail-units">
       <p className="form-help">{t('mixedUnits')}</p>
       {(reply.stock.unitQuantities ?? []).map((entry) => (
-        <p key={entry.unit}>{`${entry.unit}${labelSeparator(i18n.language)}${formatExactQuantity(entry.quantity, i18n.language)}`}</p>
+        <p key={entry.unit}>
+          {entry.unit}
+          {labelSeparator(i18n.language)}
+          <Figure>{formatExactQuantity(entry.quantity, i18n.language)}</Figure>
+        </p>
       ))}
     </div>
   );

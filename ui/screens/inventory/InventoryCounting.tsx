@@ -1,4 +1,5 @@
 import { useEffect, useState, type KeyboardEvent } from 'react';
+import { Figure } from '../../shell/components/Figure';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
 import { BackButton, Button } from '../../shell/components/Button';
@@ -154,10 +155,12 @@ export function InventoryCounting({ inventory, onClose, onValidated }: Props) {
         <p>
           {t('difference')}
           {labelSeparator(i18n.language)}
-          {formatExactQuantity(
-            lines.reduce((sum, line) => sum + (differenceOf(line, counts[line.product_id]) ?? 0), 0),
-            i18n.language,
-          )}
+          <Figure>
+            {formatExactQuantity(
+              lines.reduce((sum, line) => sum + (differenceOf(line, counts[line.product_id]) ?? 0), 0),
+              i18n.language,
+            )}
+          </Figure>
         </p>
       )}
       {can('reports.export') && (

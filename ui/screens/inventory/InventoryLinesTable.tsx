@@ -1,4 +1,5 @@
 import { useTranslation } from 'react-i18next';
+import { Figure } from '../../shell/components/Figure';
 import { Badge } from '../../shell/components/StatusBadge';
 import { formatQuantity } from '../../shell/formats';
 import { differenceOf, type InventoryLine, type Texts } from './model';
@@ -55,7 +56,9 @@ export function InventoryLinesTable({ lines, counts, notes, countEditable, noteE
                   </td>
                   <td>{line.barcode ? <bdi className="identifier">{line.barcode}</bdi> : '—'}</td>
                   <td>{line.name}</td>
-                  <td className="numeric">{formatQuantity(line.expected, i18n.language)}</td>
+                  <td className="numeric">
+                    <Figure>{formatQuantity(line.expected, i18n.language)}</Figure>
+                  </td>
                   <td className="numeric">
                     <input
                       id={countFieldId(line.product_id)}
@@ -67,7 +70,9 @@ export function InventoryLinesTable({ lines, counts, notes, countEditable, noteE
                     />
                   </td>
                   <td className="numeric">
-                    <strong>{signedQuantity(difference, i18n.language)}</strong>
+                    <strong>
+                      <Figure>{signedQuantity(difference, i18n.language)}</Figure>
+                    </strong>
                   </td>
                   <td>
                     {difference === null ? (

@@ -1,4 +1,5 @@
 import { Trash2 } from 'lucide-react';
+import { Figure } from '../../shell/components/Figure';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
 import { formatExactQuantity } from '../../shell/formats';
@@ -62,7 +63,7 @@ export function OperationLines({ lines, products, search, showCost, available, o
                     <p className="line-availability">
                       {t('polish.current')}
                       {labelSeparator(i18n.language)}
-                      {quantity === undefined ? '—' : formatExactQuantity(quantity, i18n.language)} {own?.unit ?? ''}
+                      <Figure>{quantity === undefined ? '—' : formatExactQuantity(quantity, i18n.language)}</Figure> {own?.unit ?? ''}
                     </p>
                   )}
                 </td>

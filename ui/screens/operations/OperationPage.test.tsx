@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { fr } from '../../i18n';
 import { todayDate } from '../../shell/formats';
 import type { PageId } from '../../shell/navigation';
-import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
+import { fakeBridge, renderWithShell, wholeText, type RecordedCall } from '../../shell/testing';
 import { argumentsOf, TestSession } from '../testSession';
 import { OperationPage } from './OperationPage';
 
@@ -82,8 +82,8 @@ describe('OperationPage: posting', () => {
     change(field('supplier_id'), 's1');
     change(field('reference'), 'BL-77');
     await fillLine(1, 'p1', '2,5', '12,50');
-    expect(await screen.findByText(`${fr['polish.current']} : 4 Pièce`)).toBeTruthy();
-    expect(screen.getByText(/31,25 MAD/, { selector: 'li' })).toBeTruthy();
+    expect(await screen.findByText(wholeText(`${fr['polish.current']} : 4 Pièce`))).toBeTruthy();
+    expect(screen.getByText(wholeText(new RegExp(`${fr['final.lineValue']} : 31,25 MAD$`)), { selector: 'li' })).toBeTruthy();
     await submitAndConfirm();
     await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
     const posted = argumentsOf(calls, 'stock.post')[0];
@@ -145,7 +145,7 @@ describe('OperationPage: posting', () => {
     await chooseWarehouse();
     change(field('reason'), 'casse');
     await fillLine(1, 'p1', '-2');
-    expect(await screen.findByText(new RegExp(`${fr['polish.result']} : 2$`))).toBeTruthy();
+    expect(await screen.findByText(wholeText(new RegExp(`${fr['polish.result']} : 2$`)))).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.adjustment'] }));
     fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
     await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
@@ -249,7 +249,7 @@ describe('OperationPage: fields by kind', () => {
     await fillLine(1, 'p1', '1');
     await new Promise((resolve) => setTimeout(resolve, 300));
     expect(argumentsOf(calls, 'commercial.stock')).toHaveLength(0);
-    expect(screen.getByText(`${fr['polish.current']} : — Pièce`)).toBeTruthy();
+    expect(screen.getByText(wholeText(`${fr['polish.current']} : — Pièce`))).toBeTruthy();
   });
 });
 

@@ -1,3 +1,4 @@
+import { Figure } from '../../shell/components/Figure';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
 import { formatExactQuantity, formatMoney } from '../../shell/formats';
@@ -17,7 +18,7 @@ export function OperationPreviews({ kind, lines, products, available }: Props) {
   const { t, i18n } = useTranslation();
   const language = i18n.language;
   const sep = labelSeparator(language);
-  const quantityText = (value: bigint | null | undefined) => (value === null || value === undefined ? MISSING : formatExactQuantity(value, language));
+  const quantityText = (value: bigint | null | undefined) => <Figure>{value === null || value === undefined ? MISSING : formatExactQuantity(value, language)}</Figure>;
   const chosen = lines
     .filter((line) => line.product_id !== '')
     .map((line) => ({ line, product: products.find((product) => product.id === line.product_id) }));
@@ -33,7 +34,7 @@ export function OperationPreviews({ kind, lines, products, available }: Props) {
               <li key={line.key}>
                 <bdi className="identifier">{product?.sku ?? MISSING}</bdi> · {t('final.lineValue')}
                 {sep}
-                {value === null ? MISSING : formatMoney(value, language)}
+                <Figure>{value === null ? MISSING : formatMoney(value, language)}</Figure>
               </li>
             );
           })}
@@ -86,7 +87,7 @@ export function OperationPreviews({ kind, lines, products, available }: Props) {
             {' · '}
             {t('polish.indicativeValue')}
             {sep}
-            {formatMoney(totals.value, language)}
+            <Figure>{formatMoney(totals.value, language)}</Figure>
           </>
         )}
         {' · '}

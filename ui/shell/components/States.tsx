@@ -33,7 +33,10 @@ export function Metric({ label, value, help }: { label: ReactNode; value: ReactN
   return (
     <div className="metric">
       <span className="metric-label">{label}</span>
-      <strong className="metric-value">{value}</strong>
+      {/* Isolated, so an amount keeps its order (figure, then currency) inside Arabic text. */}
+      <strong className="metric-value">
+        <bdi>{value}</bdi>
+      </strong>
       {help && <span className="metric-help">{help}</span>}
     </div>
   );
