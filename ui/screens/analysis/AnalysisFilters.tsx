@@ -2,6 +2,7 @@ import { RotateCcw } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
 import type { Row } from '../../shell/components/cells';
+import { DateField } from '../../shell/components/DateField';
 import { FormField } from '../../shell/components/FormField';
 import { FilterGroup } from './FilterGroup';
 import { movementKinds, stockStateOptions, type AnalysisPage, type FilterKey, type Filters } from './model';
@@ -43,7 +44,11 @@ function TextFilter({ label, value, type = 'text', onChange }: { label: string; 
   const { t } = useTranslation();
   return (
     <FormField label={t(label)}>
-      <input type={type} value={value} onChange={(event) => onChange(event.target.value)} />
+      {type === 'date' ? (
+        <DateField value={value} onChange={onChange} />
+      ) : (
+        <input type={type} value={value} onChange={(event) => onChange(event.target.value)} />
+      )}
     </FormField>
   );
 }

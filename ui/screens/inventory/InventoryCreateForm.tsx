@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { BackButton, Button } from '../../shell/components/Button';
+import { DateField } from '../../shell/components/DateField';
 import { FormField } from '../../shell/components/FormField';
 import { todayDate } from '../../shell/formats';
 import { preferredWarehouseId } from '../preferences/preferences';
@@ -67,7 +68,7 @@ export function InventoryCreateForm({ categories, warehouses, busy, onCancel, on
           <RecordSelect name="warehouse_id" value={fields.warehouse_id} rows={warehouses} onChange={(warehouse_id) => change({ warehouse_id })} />
         </FormField>
         <FormField label={t('date')} required>
-          <input type="date" name="date" required value={fields.date} onChange={(event) => change({ date: event.target.value })} />
+          <DateField name="date" required value={fields.date} onChange={(date) => change({ date })} />
         </FormField>
         <FormField label={t('notes')} className="form-wide">
           <textarea name="notes" rows={2} maxLength={2000} value={fields.notes} onChange={(event) => change({ notes: event.target.value })} />

@@ -2,6 +2,7 @@ import '../operations/operations.css';
 import { Plus } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { DateField } from '../../shell/components/DateField';
 import { Button } from '../../shell/components/Button';
 import { DataTable } from '../../shell/components/DataTable';
 import { FilterBar } from '../../shell/components/FilterBar';
@@ -92,8 +93,8 @@ export function InventoryScreen({ params }: ScreenProps) {
             </option>
           ))}
         </select>
-        <input type="date" name="from" aria-label={t('periodFrom')} value={filters.from} onChange={(event) => change({ from: event.target.value })} />
-        <input type="date" name="to" aria-label={t('periodTo')} value={filters.to} onChange={(event) => change({ to: event.target.value })} />
+        <DateField name="from" aria-label={t('periodFrom')} value={filters.from} onChange={(from) => change({ from })} />
+        <DateField name="to" aria-label={t('periodTo')} value={filters.to} onChange={(to) => change({ to })} />
         <Button variant="outline" onClick={() => setFilters(NO_FILTERS)}>
           {t('polish.resetFilters')}
         </Button>

@@ -1,4 +1,5 @@
 import { useTranslation } from 'react-i18next';
+import { DateField } from '../../shell/components/DateField';
 import { FormField } from '../../shell/components/FormField';
 import { RecordSelect } from './RecordSelect';
 import {
@@ -24,7 +25,7 @@ export function OperationHeaderFields({ kind, header, lists, onChange }: Props) 
   return (
     <div className="operation-grid">
       <FormField label={t('date')} required>
-        <input type="date" name="date" required value={header.date} onChange={(event) => onChange({ date: event.target.value })} />
+        <DateField name="date" required value={header.date} onChange={(date) => onChange({ date })} />
       </FormField>
       <FormField label={t(kind === 'transfer' ? 'polish.source' : 'warehouse_id')} required>
         <RecordSelect name="warehouse_id" value={header.warehouse_id} rows={lists.warehouses} onChange={(warehouse_id) => onChange({ warehouse_id })} />

@@ -1,4 +1,5 @@
 import { Children, cloneElement, isValidElement, type ReactElement, type ReactNode } from 'react';
+import { DateField } from './DateField';
 import { FormField } from './FormField';
 
 interface LabelledControl {
@@ -9,7 +10,7 @@ interface LabelledControl {
 const NOT_TEXT = new Set(['checkbox', 'radio', 'button', 'submit', 'reset', 'hidden', 'file']);
 
 function isTextControl(element: { type: unknown; props: LabelledControl }): boolean {
-  if (element.type === 'select') return true;
+  if (element.type === 'select' || element.type === DateField) return true;
   return element.type === 'input' && !NOT_TEXT.has(element.props.type ?? 'text');
 }
 
