@@ -22,6 +22,11 @@ export function Sidebar({ current, can, collapsed, onCollapsedChange, overlayOpe
   const panel = useRef<HTMLElement>(null);
   useFocusReturn(overlayOpen, panel, BUTTONS);
 
+  // The list may scroll on a short window: keep the current entry in sight.
+  useEffect(() => {
+    panel.current?.querySelector<HTMLElement>('[aria-current="page"]')?.scrollIntoView?.({ block: 'nearest' });
+  }, [current]);
+
   useEffect(() => {
     if (!overlayOpen) return;
     const onKey = (event: KeyboardEvent) => {
@@ -62,36 +67,39 @@ export function Sidebar({ current, can, collapsed, onCollapsedChange, overlayOpe
             </button>
           )}
         </div>
-        {navigationGroups.map((group) => {
-          const pages = group.pages.filter((page) => pageAllowed(page, can));
-          if (pages.length === 0) return null;
-          const GroupIcon = group.icon;
-          return (
-            <div key={group.key} className="sidebar-group" role="group" aria-label={t(group.key)}>
-              <h2 className="sidebar-heading">
-                <GroupIcon aria-hidden="true" size={14} />
-                <span className="sidebar-text">{t(group.key)}</span>
-              </h2>
-              {pages.map(({ id }) => {
-                const Icon = pageIcons[id];
-                const label = t(sidebarLabelKey(id));
-                return (
-                  <button
-                    key={id}
-                    type="button"
-                    className="sidebar-link"
-                    aria-current={id === current ? 'page' : undefined}
-                    title={collapsed ? label : undefined}
-                    onClick={() => onNavigate(id)}
-                  >
-                    <Icon aria-hidden="true" size={18} />
-                    <span className="sidebar-text">{label}</span>
-                  </button>
-                );
-              })}
-            </div>
-          );
-        })}
+        {/* The pages scroll on their own under the brand when the window is short. */}
+        <div className="sidebar-pages">
+          {navigationGroups.map((group) => {
+            const pages = group.pages.filter((page) => pageAllowed(page, can));
+            if (pages.length === 0) return null;
+            const GroupIcon = group.icon;
+            return (
+              <div key={group.key} className="sidebar-group" role="group" aria-label={t(group.key)}>
+                <h2 className="sidebar-heading">
+                  <GroupIcon aria-hidden="true" size={14} />
+                  <span className="sidebar-text">{t(group.key)}</span>
+                </h2>
+                {pages.map(({ id }) => {
+                  const Icon = pageIcons[id];
+                  const label = t(sidebarLabelKey(id));
+                  return (
+                    <button
+                      key={id}
+                      type="button"
+                      className="sidebar-link"
+                      aria-current={id === current ? 'page' : undefined}
+                      title={collapsed ? label : undefined}
+                      onClick={() => onNavigate(id)}
+                    >
+                      <Icon aria-hidden="true" size={18} />
+                      <span className="sidebar-text">{label}</span>
+                    </button>
+                  );
+                })}
+              </div>
+            );
+          })}
+        </div>
       </nav>
     </>
   );
