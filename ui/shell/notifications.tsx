@@ -1,5 +1,5 @@
 import { AlertCircle, CheckCircle2, Info, X } from 'lucide-react';
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { logWarning } from './session';
 
@@ -20,6 +20,38 @@ export interface Notifications {
 export const TOAST_LIFETIME_MS = 4000;
 
 const NotificationContext = createContext<Notifications | null>(null);
+/** Lends the provider the element whose place the notices take (the top bar's free middle). */
+const NoticeAreaContext = createContext<(area: HTMLElement | null) => void>(() => {});
+
+/**
+ * An empty stretch of the frame that holds no action: the notices are drawn
+ * over it, so they never hide a button. Without one (the sign-in page) they
+ * keep their own place at the top of the window.
+ */
+export function NoticeArea() {
+  return <div ref={useContext(NoticeAreaContext)} className="notice-area" aria-hidden="true" />;
+}
+
+/** The fixed place of the notices over the lent area, kept up to date as the frame resizes. */
+function useAreaPlacement(area: HTMLElement | null, shown: boolean): CSSProperties | undefined {
+  const [placement, setPlacement] = useState<CSSProperties>();
+  useEffect(() => {
+    if (!area || !shown) return;
+    const place = () => {
+      const box = area.getBoundingClientRect();
+      setPlacement({ top: box.top + 8, bottom: 'auto', left: box.left, right: 'auto', width: box.width });
+    };
+    place();
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(place);
+    observer?.observe(area);
+    window.addEventListener('resize', place);
+    return () => {
+      observer?.disconnect();
+      window.removeEventListener('resize', place);
+    };
+  }, [area, shown]);
+  return area ? placement : undefined;
+}
 
 function toastId(): string {
   let id = '';
@@ -44,6 +76,8 @@ const icons = { success: CheckCircle2, error: AlertCircle, info: Info };
 export function NotificationProvider({ children }: { children: ReactNode }) {
   const { t } = useTranslation();
   const [toasts, setToasts] = useState<Toast[]>([]);
+  const [area, setArea] = useState<HTMLElement | null>(null);
+  const placement = useAreaPlacement(area, toasts.length > 0);
   // The shown list, readable synchronously so two identical notices raised together show once.
   const shown = useRef<Toast[]>([]);
   const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
@@ -87,8 +121,8 @@ export function NotificationProvider({ children }: { children: ReactNode }) {
 
   return (
     <NotificationContext.Provider value={value}>
-      {children}
-      <div className="toast-stack">
+      <NoticeAreaContext.Provider value={setArea}>{children}</NoticeAreaContext.Provider>
+      <div className={`toast-stack${placement ? ' toast-stack-placed' : ''}`} style={placement}>
         {toasts.map((toast) => {
           const Icon = icons[toast.type];
           return (
