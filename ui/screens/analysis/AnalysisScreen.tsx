@@ -1,4 +1,4 @@
-import { Download } from 'lucide-react';
+import { Columns3, Download } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
@@ -130,7 +130,13 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
         </div>
       )}
       <AnalysisSummary result={result} movementView={movementView} inventoryView={inventoryView} alertsPage={page === 'alerts'} />
-      <Button variant="ghost" aria-pressed={showAllColumns} onClick={() => setShowAllColumns((value) => !value)}>
+      <Button
+        variant="outline"
+        className="analysis-columns-switch"
+        icon={<Columns3 aria-hidden="true" size={16} />}
+        aria-pressed={showAllColumns}
+        onClick={() => setShowAllColumns((value) => !value)}
+      >
         {t(showAllColumns ? 'analysis.priorityColumns' : 'analysis.showColumns')}
       </Button>
       <DataTable

@@ -4,7 +4,7 @@ export function FilterGroup({ label, children }: { label: ReactNode; children: R
   return (
     <fieldset className="analysis-filter-group">
       <legend>{label}</legend>
-      <div className="analysis-filter-grid">{children}</div>
+      <div className="filter-bar analysis-filter-grid">{children}</div>
     </fieldset>
   );
 }

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type InputHTMLAttributes } from 'react';
 import { useTranslation } from 'react-i18next';
-import { isCalendarDate, todayDate } from '../formats';
+import { isCalendarDate } from '../formats';
 
 type InputProps = Omit<InputHTMLAttributes<HTMLInputElement>, 'type' | 'value' | 'onChange'>;
 
@@ -56,7 +56,7 @@ export function DateField({ value, onChange, ...input }: DateFieldProps) {
       inputMode="numeric"
       autoComplete="off"
       maxLength={10}
-      placeholder={displayDate(todayDate())}
+      placeholder="__/__/____"
       value={text}
       ref={field}
       onChange={(event) => {
