@@ -5,5 +5,9 @@ import type { ReactNode } from 'react';
  * text: without it "+1,5" would read "1,5+" and "5,00 MAD" would read "MAD 5,00".
  */
 export function Figure({ children }: { children: ReactNode }) {
-  return <bdi dir="ltr">{children}</bdi>;
+  return (
+    <bdi dir="ltr" className="figure">
+      {children}
+    </bdi>
+  );
 }
