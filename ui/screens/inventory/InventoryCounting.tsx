@@ -1,4 +1,4 @@
-import { useEffect, useState, type KeyboardEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { Figure } from '../../shell/components/Figure';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
@@ -131,8 +131,14 @@ export function InventoryCounting({ inventory, onClose, onValidated }: Props) {
     }
   };
 
+  // The view opens under the list: bring the keyboard (and the eye) to it.
+  const panel = useRef<HTMLElement>(null);
+  useEffect(() => {
+    panel.current?.querySelector<HTMLButtonElement>('button')?.focus();
+  }, []);
+
   return (
-    <section className="stock-panel" aria-label={t('inventory')}>
+    <section ref={panel} className="stock-panel" aria-label={t('inventory')}>
       <div className="operation-form-heading">
         <BackButton disabled={busy} onClick={onClose}>
           {t('workflow.inventory.back')}

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { BackButton, Button } from '../../shell/components/Button';
 import { DateField } from '../../shell/components/DateField';
@@ -34,8 +34,16 @@ export function InventoryCreateForm({ categories, warehouses, busy, onCancel, on
     notes: '',
   }));
   const change = (update: Partial<InventoryFields>) => setFields((previous) => ({ ...previous, ...update }));
+  const form = useRef<HTMLFormElement>(null);
+
+  // The keyboard starts at the first field rather than on the page.
+  useEffect(() => {
+    form.current?.querySelector<HTMLElement>('.operation-grid select')?.focus();
+  }, []);
+
   return (
     <form
+      ref={form}
       className="stock-panel"
       noValidate
       onSubmit={(event) => {

@@ -74,12 +74,15 @@ describe('InventoryScreen', () => {
     fireEvent.click(await screen.findByRole('button', { name: fr.newInventory }));
     await screen.findAllByRole('option', { name: 'Central' });
     const form = document.querySelector('form')!;
+    expect(document.activeElement).toBe(within(form).getByLabelText(fr.category_id));
     // Without a warehouse the form is not sent.
     fireEvent.click(within(form).getByRole('button', { name: fr.newInventory }));
     expect(argumentsOf(calls, 'inventory.create')).toEqual([]);
     fireEvent.change(within(form).getByLabelText(fr.warehouse_id), { target: { value: 'w1' } });
     fireEvent.click(within(form).getByRole('button', { name: fr.newInventory }));
     expect(await screen.findByLabelText(`${fr.counted} A`)).toBeTruthy();
+    // The counting view opens under the list: the keyboard goes to it.
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: fr['workflow.inventory.back'] }));
     expect(argumentsOf(calls, 'inventory.create')).toEqual([{ reference: '', category_id: '', warehouse_id: 'w1', date: todayDate(), notes: '' }]);
     expect(argumentsOf(calls, 'inventory.lines')).toEqual([{ id: 'i1' }]);
   });

@@ -1,6 +1,6 @@
 import '../operations/operations.css';
 import { Plus } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DateField } from '../../shell/components/DateField';
 import { Button } from '../../shell/components/Button';
@@ -42,6 +42,26 @@ export function InventoryScreen({ params }: ScreenProps) {
   const [creating, setCreating] = useState(params.create === true && mayCreate);
   const [open, setOpen] = useState<InventoryRow | null>(null);
   const [busy, setBusy] = useState(false);
+  const screen = useRef<HTMLElement>(null);
+  // Where the keyboard was when the counting view opened, to return there when it closes.
+  const opener = useRef<Element | null>(null);
+
+  /** Focus back where the user was, else on the create button, else on the list's first button. */
+  const resumeFocus = (target: Element | null = null) =>
+    requestAnimationFrame(() => {
+      const fallback = screen.current?.querySelector<HTMLButtonElement>('[data-inventory-create]:not(:disabled), .data-table button');
+      ((target?.isConnected ? target : fallback) as HTMLElement | null | undefined)?.focus();
+    });
+
+  const openInventory = (row: InventoryRow | null) => {
+    opener.current = document.activeElement;
+    setOpen(row);
+  };
+
+  const closeInventory = () => {
+    setOpen(null);
+    resumeFocus(opener.current);
+  };
 
   const loadList = useCallback(async () => {
     const rows = await call<InventoryRow[]>('inventory.list');
@@ -66,7 +86,7 @@ export function InventoryScreen({ params }: ScreenProps) {
       done();
       setCreating(false);
       const rows = await loadList();
-      setOpen(rows.find((row) => row.id === id) ?? null);
+      openInventory(rows.find((row) => row.id === id) ?? null);
     } catch (reason) {
       fail(reason);
     } finally {
@@ -77,7 +97,7 @@ export function InventoryScreen({ params }: ScreenProps) {
   const change = (update: Partial<ListFilters>) => setFilters((previous) => ({ ...previous, ...update }));
 
   return (
-    <section className="inventory-screen">
+    <section ref={screen} className="inventory-screen">
       <p className="form-help">{t('inventoryHint')}</p>
       <FilterBar>
         <select name="status" aria-label={t('status')} value={filters.status} onChange={(event) => change({ status: event.target.value })}>
@@ -99,13 +119,22 @@ export function InventoryScreen({ params }: ScreenProps) {
           {t('polish.resetFilters')}
         </Button>
         {mayCreate && (
-          <Button icon={<Plus aria-hidden="true" size={16} />} onClick={() => setCreating(true)}>
+          <Button data-inventory-create icon={<Plus aria-hidden="true" size={16} />} onClick={() => setCreating(true)}>
             {t('newInventory')}
           </Button>
         )}
       </FilterBar>
       {creating && (
-        <InventoryCreateForm categories={categories} warehouses={warehouses} busy={busy} onCancel={() => setCreating(false)} onSubmit={(fields) => void create(fields)} />
+        <InventoryCreateForm
+          categories={categories}
+          warehouses={warehouses}
+          busy={busy}
+          onCancel={() => {
+            setCreating(false);
+            resumeFocus();
+          }}
+          onSubmit={(fields) => void create(fields)}
+        />
       )}
       <DataTable
         rows={inventories.filter((row) => passes(row, filters))}
@@ -113,7 +142,7 @@ export function InventoryScreen({ params }: ScreenProps) {
         label={t('inventory')}
         emptyKey="polish.emptyInventory"
         rowActions={(row) => (
-          <Button variant="ghost" onClick={() => setOpen(row)}>
+          <Button variant="ghost" onClick={() => openInventory(row)}>
             {t('open')}
           </Button>
         )}
@@ -122,9 +151,9 @@ export function InventoryScreen({ params }: ScreenProps) {
         <InventoryCounting
           key={open.id}
           inventory={open}
-          onClose={() => setOpen(null)}
+          onClose={closeInventory}
           onValidated={() => {
-            setOpen(null);
+            closeInventory();
             loadList().catch(fail);
             loadCategories();
           }}

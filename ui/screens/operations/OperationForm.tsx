@@ -1,4 +1,4 @@
-import { useCallback, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
 import { BackButton, Button } from '../../shell/components/Button';
@@ -56,6 +56,12 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
   const [busy, setBusy] = useState(false);
   const [leaving, setLeaving] = useState(false);
   const scanner = useRef<HTMLInputElement>(null);
+  const formElement = useRef<HTMLFormElement>(null);
+
+  // Opened from a button that the list now hides: the keyboard starts at the first field.
+  useEffect(() => {
+    formElement.current?.querySelector<HTMLElement>('.operation-grid :is(input, select, textarea)')?.focus();
+  }, []);
 
   const setProducts = useCallback(
     (update: (products: ProductRow[]) => ProductRow[]) => setLists((previous) => ({ ...previous, products: update(previous.products) })),
@@ -127,6 +133,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
 
   return (
     <form
+      ref={formElement}
       className="operation-form"
       noValidate
       onSubmit={(event) => {

@@ -104,6 +104,10 @@ describe('OperationPage: posting', () => {
     expect(await screen.findByText(fr.posted)).toBeTruthy();
     await waitFor(() => expect(argumentsOf(calls, 'commercial.documents')).toHaveLength(2));
     expect(field('scan')).toBeNull();
+    // The keyboard is back on the list, at its create button, which opens a form focused on its first field.
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('button', { name: fr.new })));
+    fireEvent.click(screen.getByRole('button', { name: fr.new }));
+    await waitFor(() => expect(document.activeElement).toBe(field('date')));
   });
 
   it('keeps the request id after a failure and draws a new one after a success', async () => {

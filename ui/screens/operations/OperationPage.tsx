@@ -42,7 +42,7 @@ export function OperationPage({ page, params }: ScreenProps) {
           kind={kind}
           onBack={close}
           onPosted={() => {
-            setOpen(false);
+            close();
             setRevision((count) => count + 1);
           }}
         />
