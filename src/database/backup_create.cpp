@@ -3,6 +3,7 @@
 #include "database/backup.hpp"
 #include "database/backup_copy.hpp"
 #include "database/backup_files.hpp"
+#include "database/chosen_path.hpp"
 #include "database/file_publish.hpp"
 #include "engine/helpers.hpp"
 
@@ -27,6 +28,7 @@ Result<std::filesystem::path> new_backup_target(const AppState& state, const std
 }  // namespace
 
 EngineResult create_backup(AppState& state, std::string_view actor_id, const std::filesystem::path& path) {
+  DEPOT_TRY_VOID(check_chosen_path(path.native()));
   const std::filesystem::path target = DEPOT_TRY(new_backup_target(state, path));
   if (auto published = publish_database_copy(state.connection, target); !published) {
     // Something took the name while the copy was made: never replaced.

@@ -5,6 +5,7 @@
 #include "database/backup.hpp"
 #include "database/backup_copy.hpp"
 #include "database/backup_files.hpp"
+#include "database/chosen_path.hpp"
 #include "database/migrate_schema.hpp"
 #include "database/online_copy.hpp"
 #include "database/rewrite_copy.hpp"
@@ -71,6 +72,7 @@ Result<Connection> stage_candidate(const std::filesystem::path& path, Connection
 }  // namespace
 
 EngineResult restore_backup(AppState& state, std::string_view actor_id, const std::filesystem::path& path) {
+  DEPOT_TRY_VOID(check_chosen_path(path.native()));
   DEPOT_TRY_VOID(resolve_outside(path, state.data_dir));
   Connection candidate = DEPOT_TRY(open_backup_readonly(path));
   DEPOT_TRY_VOID(write_safety_copy(state));

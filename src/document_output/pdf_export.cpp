@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "database/chosen_path.hpp"
 #include "engine/phase2/export_file_writer.hpp"
 #include "engine/sessions.hpp"
 
@@ -63,10 +64,9 @@ bool is_complete_pdf(std::string_view bytes) {
 Result<void> check_document_pdf_path(AppState& state, const std::optional<std::string>& token, const Json& args) {
   DEPOT_TRY(authorize(state, token, kExportPermission));
   const auto path = path_arg(args);
-  // A NUL byte would cut the name short in the system call, past every check.
-  if (!path || path->find('\0') != std::string::npos) return fail("INVALID_PATH");
-  const fs::path target{*path};
-  if (!target.is_absolute() || !is_pdf_extension(*path)) return fail("INVALID_PATH");
+  if (!path) return fail("INVALID_PATH");
+  const fs::path target = DEPOT_TRY(database::check_chosen_path(*path));
+  if (!is_pdf_extension(*path)) return fail("INVALID_PATH");
   const fs::path folder = DEPOT_TRY(export_folder_outside_data(state, target));
   return check_target_entry(folder / target.filename(), replace_existing_arg(args));
 }

@@ -11,12 +11,12 @@ namespace {
 // The dispatcher has checked `path` already; it is read again here to hand
 // the trimmed text on.
 EngineResult create_handler(AppState& state, const SessionUser& user, const Json& args) {
-  const std::string path = DEPOT_TRY(required_string(args, "path"));
+  const std::string path = DEPOT_TRY(required_path(args, "path"));
   return database::create_backup(state, user.id, path);
 }
 
 EngineResult restore_handler(AppState& state, const SessionUser& user, const Json& args) {
-  const std::string path = DEPOT_TRY(required_string(args, "path"));
+  const std::string path = DEPOT_TRY(required_path(args, "path"));
   return database::restore_backup(state, user.id, path);
 }
 

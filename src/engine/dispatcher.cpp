@@ -157,7 +157,9 @@ Result<void> read_arguments(ReadHere reads, const Json& args) {
       DEPOT_TRY_VOID(require("entity"));
       return require("id");
     case ReadHere::id: return require("id");
-    case ReadHere::path: return require("path");
+    case ReadHere::path:
+      DEPOT_TRY(required_path(args, "path"));
+      return {};
     case ReadHere::company: return require("company");
   }
   return {};

@@ -28,6 +28,10 @@ std::string_view trim_white_space(std::string_view text);
 // character other than the line feed; else INVALID_INPUT.
 Result<std::string> required_string(const Json& args, std::string_view key);
 
+// A path argument: required_string, except that a text holding a NUL byte
+// is INVALID_PATH, as every path check answers it.
+Result<std::string> required_path(const Json& args, std::string_view key);
+
 // Inserts one audit entry (details "{}", created_at now) in the caller's
 // transaction, if any. Pass "" for an absent actor or entity.
 Result<void> write_audit(database::Connection& connection, std::string_view actor_id, std::string_view action,

@@ -57,4 +57,13 @@ Result<std::string> required_string(const Json& args, std::string_view key) {
   return std::string(trimmed);
 }
 
+Result<std::string> required_path(const Json& args, std::string_view key) {
+  if (args.is_object()) {
+    const auto it = args.find(key);
+    if (it != args.end() && it->is_string() && it->get_ref<const std::string&>().find('\0') != std::string::npos)
+      return fail("INVALID_PATH");
+  }
+  return required_string(args, key);
+}
+
 }  // namespace depot

@@ -1,6 +1,10 @@
 // The export file writer: which paths it accepts, how it treats an existing
 // target, what it leaves behind when a step fails, and its audit row.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -117,15 +121,15 @@ TEST_F(ExportFileWriterTest, ExistingTargetIsKeptUnlessReplaceIsAsked) {
   EXPECT_EQ(count_audit("COMMERCIAL_EXPORTED"), 1);
 }
 
-TEST_F(ExportFileWriterTest, NeverReplacesAFolderOrALink) {
+TEST_F(ExportFileWriterTest, NeverWritesOverAFolderOrALink) {
   fs::create_directory(out / "report.csv");
   write_file(folder / "victim.txt", "keep");
   fs::create_symlink(folder / "victim.txt", out / "linked.csv");
   fs::create_symlink(folder / "nowhere", out / "dangling.csv");
   for (const char* name : {"report.csv", "linked.csv", "dangling.csv"}) {
-    EXPECT_EQ(write(out / name, "x", true), "INVALID_PATH") << name;
-    EXPECT_EQ(write(out / name, "x", false), "FILE_EXISTS") << name;
+    for (bool replace : {true, false}) EXPECT_EQ(write(out / name, "x", replace), "INVALID_PATH") << name;
   }
+  EXPECT_TRUE(fs::is_directory(out / "report.csv"));
   EXPECT_EQ(read_file(folder / "victim.txt"), "keep");
   EXPECT_FALSE(fs::exists(folder / "nowhere"));
   EXPECT_EQ(count_audit("COMMERCIAL_EXPORTED"), 0);
@@ -143,27 +147,31 @@ TEST_F(ExportFileWriterTest, ZeroBytesMakeAnEmptyFileAndOneAuditRow) {
   EXPECT_EQ((*row)->column_text(1), "");
 }
 
-// Fails the chosen step of the n-th file it is asked to create.
+// Fails the chosen step, as a full disk would.
 class FailingFiles : public ExportFileSystem {
  public:
-  enum class Step { write, flush, rename, create_temporary };
+  enum class Step { create_temporary, write, flush, rename_new, rename_over, sync_folder };
   explicit FailingFiles(Step step) : step_(step) {}
 
   std::expected<int, std::error_code> create_new(const fs::path& path) override {
-    if (step_ == Step::create_temporary && path.filename().string().starts_with(".korvel-export-")) {
-      return std::unexpected(std::make_error_code(std::errc::no_space_on_device));
-    }
+    if (step_ == Step::create_temporary) return std::unexpected(full());
     return ExportFileSystem::create_new(path);
   }
   std::error_code write_all(int descriptor, std::string_view bytes) override {
-    if (step_ == Step::write) return ExportFileSystem::write_all(descriptor, bytes.substr(0, 1)), full();
+    if (step_ == Step::write) return ExportFileSystem::write_all(descriptor, bytes.substr(0, bytes.size() / 2)), full();
     return ExportFileSystem::write_all(descriptor, bytes);
   }
   std::error_code flush(int descriptor) override {
     return step_ == Step::flush ? full() : ExportFileSystem::flush(descriptor);
   }
+  std::error_code rename_new(const fs::path& from, const fs::path& to) override {
+    return step_ == Step::rename_new ? full() : ExportFileSystem::rename_new(from, to);
+  }
   std::error_code rename_over(const fs::path& from, const fs::path& to) override {
-    return step_ == Step::rename ? full() : ExportFileSystem::rename_over(from, to);
+    return step_ == Step::rename_over ? full() : ExportFileSystem::rename_over(from, to);
+  }
+  std::error_code sync_folder(const fs::path& at) override {
+    return step_ == Step::sync_folder ? std::make_error_code(std::errc::io_error) : ExportFileSystem::sync_folder(at);
   }
 
  private:
@@ -171,32 +179,128 @@ class FailingFiles : public ExportFileSystem {
   Step step_;
 };
 
-TEST_F(ExportFileWriterTest, AFailedReplacementKeepsTheOldContentAndNoTemporaryFile) {
+TEST_F(ExportFileWriterTest, AFailedStepLeavesTheOldContentOrNothingAndNoAuditRow) {
   using Step = FailingFiles::Step;
-  for (Step step : {Step::write, Step::flush, Step::rename, Step::create_temporary}) {
-    write_file(out / "report.csv", "old");
+  for (Step step : {Step::create_temporary, Step::write, Step::flush, Step::rename_new, Step::rename_over,
+                    Step::sync_folder}) {
+    const auto label = static_cast<int>(step);
     FailingFiles files(step);
-    EXPECT_EQ(write(out / "report.csv", "new content", true, files), "STORAGE_ERROR");
-    EXPECT_EQ(read_file(out / "report.csv"), "old");
-    EXPECT_FALSE(has_temporary_file(out));
+    const bool names_new_file = step != Step::rename_over;
+    if (names_new_file) {
+      EXPECT_EQ(write(out / "new.csv", "new content", false, files), "STORAGE_ERROR") << label;
+      EXPECT_FALSE(fs::exists(out / "new.csv")) << label;
+    }
+    if (step != Step::rename_new) {
+      write_file(out / "report.csv", "old");
+      EXPECT_EQ(write(out / "report.csv", "new content", true, files), "STORAGE_ERROR") << label;
+      EXPECT_EQ(read_file(out / "report.csv"), "old") << label;
+    }
+    EXPECT_FALSE(has_temporary_file(out)) << label;
   }
   EXPECT_EQ(count_audit("COMMERCIAL_EXPORTED"), 0);
 }
 
-TEST_F(ExportFileWriterTest, AFailedNewFileIsRemovedAndNotAudited) {
-  using Step = FailingFiles::Step;
-  for (Step step : {Step::write, Step::flush}) {
-    FailingFiles files(step);
-    EXPECT_EQ(write(out / "report.csv", "new content", false, files), "STORAGE_ERROR");
-    EXPECT_FALSE(fs::exists(out / "report.csv"));
+// Another program creates the name while the export is being written.
+class FilesWithARival : public ExportFileSystem {
+ public:
+  std::error_code rename_new(const fs::path& from, const fs::path& to) override {
+    write_file(to, "rival");
+    return ExportFileSystem::rename_new(from, to);
   }
+};
+
+TEST_F(ExportFileWriterTest, ANameTakenMeanwhileIsNeverReplaced) {
+  FilesWithARival files;
+  EXPECT_EQ(write(out / "report.csv", "ours", false, files), "FILE_EXISTS");
+  EXPECT_EQ(read_file(out / "report.csv"), "rival");
+  EXPECT_FALSE(has_temporary_file(out));
   EXPECT_EQ(count_audit("COMMERCIAL_EXPORTED"), 0);
 }
 
-TEST_F(ExportFileWriterTest, AnAuditFailureIsAnsweredWhileTheFileStaysWritten) {
-  exec("DROP TABLE audit_logs");
-  EXPECT_EQ(write(out / "report.csv", "x"), "STORAGE_ERROR");
-  EXPECT_EQ(read_file(out / "report.csv"), "x");
+// The database refuses the audit row (its disk full): the reply says the
+// export failed, so the disk must not hold the file.
+TEST_F(ExportFileWriterTest, WithoutItsAuditRowNoFileIsNamed) {
+  write_file(out / "report.csv", "old");
+  const auto refuse_commit = [](void*) { return 1; };
+  for (bool commit_fails : {false, true}) {
+    if (commit_fails) {
+      sqlite3_commit_hook(state->connection.handle(), refuse_commit, nullptr);
+    } else {
+      exec("ALTER TABLE audit_logs RENAME TO audit_logs_away");
+    }
+    EXPECT_NE(write(out / "new.csv", "x"), "") << commit_fails;
+    EXPECT_FALSE(fs::exists(out / "new.csv")) << commit_fails;
+    EXPECT_NE(write(out / "report.csv", "new", true), "") << commit_fails;
+    EXPECT_EQ(read_file(out / "report.csv"), "old") << commit_fails;
+    EXPECT_FALSE(has_temporary_file(out)) << commit_fails;
+    if (commit_fails) {
+      sqlite3_commit_hook(state->connection.handle(), nullptr, nullptr);
+    } else {
+      exec("ALTER TABLE audit_logs_away RENAME TO audit_logs");
+    }
+  }
+  EXPECT_EQ(count_audit("COMMERCIAL_EXPORTED"), 0);
+  EXPECT_EQ(write(out / "new.csv", "x"), "");
+  EXPECT_EQ(count_audit("COMMERCIAL_EXPORTED"), 1);
+}
+
+// Stops the process for good at one step, once the parent has been told, so
+// that the parent can kill it there.
+class StoppingFiles : public ExportFileSystem {
+ public:
+  enum class Stop { half_written, named };
+  StoppingFiles(Stop stop, int tell) : stop_(stop), tell_(tell) {}
+
+  std::error_code write_all(int descriptor, std::string_view bytes) override {
+    if (stop_ != Stop::half_written) return ExportFileSystem::write_all(descriptor, bytes);
+    (void)ExportFileSystem::write_all(descriptor, bytes.substr(0, bytes.size() / 2));
+    stop_here();
+  }
+  std::error_code sync_folder(const fs::path& at) override {
+    if (stop_ == Stop::named) stop_here();
+    return ExportFileSystem::sync_folder(at);
+  }
+
+ private:
+  [[noreturn]] void stop_here() {
+    (void)::write(tell_, "!", 1);
+    for (;;) ::pause();
+  }
+  Stop stop_;
+  int tell_;
+};
+
+// kill -9 while an export is written: its name holds the whole file or
+// nothing, never a part.
+TEST_F(ExportFileWriterTest, AKilledExportLeavesTheWholeFileOrNothing) {
+  const std::string bytes(4 << 20, 'x');
+  for (auto stop : {StoppingFiles::Stop::half_written, StoppingFiles::Stop::named}) {
+    const fs::path target = out / (stop == StoppingFiles::Stop::named ? "named.csv" : "half.csv");
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipe_ends[0]);
+      StoppingFiles files(stop, pipe_ends[1]);
+      (void)write_export_file(*state, "user-1", target.string(), bytes, false, files);
+      ::_exit(1);  // the stop was never reached
+    }
+    ::close(pipe_ends[1]);
+    char told = 0;
+    EXPECT_EQ(::read(pipe_ends[0], &told, 1), 1);
+    ::close(pipe_ends[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    if (fs::exists(target)) {
+      EXPECT_EQ(fs::file_size(target), bytes.size()) << target;
+    } else {
+      EXPECT_EQ(stop, StoppingFiles::Stop::half_written);
+    }
+  }
+  EXPECT_TRUE(fs::exists(out / "named.csv"));
 }
 
 }  // namespace

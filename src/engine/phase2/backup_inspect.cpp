@@ -6,7 +6,7 @@
 namespace depot {
 
 EngineResult inspect_backup_handler(AppState& state, const Json& args) {
-  const std::string path = DEPOT_TRY(required_string(args, "path"));
+  const std::string path = DEPOT_TRY(required_path(args, "path"));
   return database::inspect_backup(state, path);
 }
 

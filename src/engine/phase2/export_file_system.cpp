@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "database/file_publish.hpp"
+
 namespace depot {
 
 namespace {
@@ -42,6 +44,20 @@ void ExportFileSystem::close(int descriptor) { ::close(descriptor); }
 
 std::error_code ExportFileSystem::rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) return last_error();
+  return {};
+}
+
+std::error_code ExportFileSystem::rename_new(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return database::rename_without_replacing(from, to);
+}
+
+std::error_code ExportFileSystem::link(const std::filesystem::path& existing, const std::filesystem::path& to) {
+  if (::link(existing.c_str(), to.c_str()) != 0) return last_error();
+  return {};
+}
+
+std::error_code ExportFileSystem::sync_folder(const std::filesystem::path& folder) {
+  if (!database::sync_folder(folder)) return std::make_error_code(std::errc::io_error);
   return {};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The few file-system calls of the export file writer, behind one small class
-// so that tests can make a single step fail (a full disk, a failed rename)
-// without a real failing device. The default instance calls the system.
+// so that tests can make a single step fail (a full disk, a failed rename) or
+// stop the process at a chosen step, without a real failing device. The
+// default instance calls the system.
 #include <expected>
 #include <filesystem>
 #include <string_view>
@@ -23,6 +24,12 @@ class ExportFileSystem {
   virtual void close(int descriptor);
   // Renames `from` to `to`, replacing an existing `to`.
   virtual std::error_code rename_over(const std::filesystem::path& from, const std::filesystem::path& to);
+  // Renames `from` to `to` unless that name exists (file_exists then).
+  virtual std::error_code rename_new(const std::filesystem::path& from, const std::filesystem::path& to);
+  // Gives the file `existing` the second name `to` (a hard link).
+  virtual std::error_code link(const std::filesystem::path& existing, const std::filesystem::path& to);
+  // Flushes the folder's entries (its names) to the disk.
+  virtual std::error_code sync_folder(const std::filesystem::path& folder);
   // Removes the file; a failure is ignored by every caller.
   virtual void remove(const std::filesystem::path& path);
 };

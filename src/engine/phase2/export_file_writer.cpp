@@ -1,9 +1,11 @@
 #include "engine/phase2/export_file_writer.hpp"
 
 #include <algorithm>
-#include <cerrno>
 
+#include "database/backup_files.hpp"
+#include "database/chosen_path.hpp"
 #include "engine/helpers.hpp"
+#include "engine/storage_error.hpp"
 #include "lib/utf8.hpp"
 
 namespace depot {
@@ -34,40 +36,58 @@ std::optional<fs::path> resolved_folder(const fs::path& folder) {
   return resolved;
 }
 
-// Whole-component comparison: /data-old is not beneath /data.
-bool is_same_or_beneath(const fs::path& candidate, const fs::path& folder) {
-  auto [folder_end, candidate_end] = std::ranges::mismatch(folder, candidate);
-  return folder_end == folder.end();
+bool entry_exists(const fs::path& path) {
+  std::error_code ignored;
+  return fs::symlink_status(path, ignored).type() != fs::file_type::not_found;
 }
 
-// An existing target may be replaced only when it is a file of its own: not a
-// folder and not a link (which could point anywhere, the data folder included).
-Result<void> check_replaceable(const fs::path& target) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(target, error);
-  if (error) return fail("INVALID_PATH");
-  if (fs::is_directory(status) || fs::is_symlink(status)) return fail("INVALID_PATH");
-  return {};
+Result<fs::path> temporary_name(const fs::path& folder) {
+  return folder / (".korvel-export-" + DEPOT_TRY(new_id()) + ".tmp");
 }
 
-Result<void> write_new_file(ExportFileSystem& files, int descriptor, std::string_view bytes) {
-  std::error_code error = files.write_all(descriptor, bytes);
-  if (!error) error = files.flush(descriptor);
-  files.close(descriptor);
-  if (error) return fail("STORAGE_ERROR");
-  return {};
-}
-
-Result<void> replace_existing_file(ExportFileSystem& files, const fs::path& folder, const fs::path& target,
-                                   std::string_view bytes) {
-  DEPOT_TRY_VOID(check_replaceable(target));
-  const std::string id = DEPOT_TRY(new_id());
-  const fs::path temporary = folder / (".korvel-export-" + id + ".tmp");
-  if (auto replaced = replace_via_temp_file(temporary, bytes, target, files); !replaced) {
+// The bytes, whole and on the disk, in a new file of that name. Nothing is
+// left behind on failure.
+Result<void> write_temporary_file(ExportFileSystem& files, const fs::path& temporary, std::string_view bytes) {
+  auto descriptor = files.create_new(temporary);
+  if (!descriptor) return fail("STORAGE_ERROR");
+  std::error_code error = files.write_all(*descriptor, bytes);
+  if (!error) error = files.flush(*descriptor);
+  files.close(*descriptor);
+  if (error) {
     files.remove(temporary);
     return fail("STORAGE_ERROR");
   }
   return {};
+}
+
+// Gives the temporary file the target's name. A replaced file keeps a second
+// name until the new content is final, so that a later failure can put it
+// back; that name is returned (none when nothing was replaced, or when the
+// file system refuses a second name).
+Result<std::optional<fs::path>> give_name(ExportFileSystem& files, const fs::path& temporary,
+                                          const ExportTarget& target, ExistingFile existing) {
+  if (existing == ExistingFile::refuse) {
+    const std::error_code error = files.rename_new(temporary, target.file);
+    if (error == std::errc::file_exists) return fail("FILE_EXISTS");
+    if (error) return fail("STORAGE_ERROR");
+    return std::nullopt;
+  }
+  std::optional<fs::path> kept;
+  if (entry_exists(target.file)) {
+    const fs::path second_name = DEPOT_TRY(temporary_name(target.folder));
+    if (!files.link(target.file, second_name)) kept = second_name;
+  }
+  if (files.rename_over(temporary, target.file)) {
+    if (kept) files.remove(*kept);
+    return fail("STORAGE_ERROR");
+  }
+  return kept;
+}
+
+// What stood under the name before: the old file, or nothing.
+void take_name_back(ExportFileSystem& files, const ExportTarget& target, const std::optional<fs::path>& kept) {
+  if (!kept || files.rename_over(*kept, target.file)) files.remove(target.file);
+  files.sync_folder(target.folder);
 }
 
 }  // namespace
@@ -87,50 +107,63 @@ bool is_csv_extension(std::string_view path) {
   return extension && equals_ascii_case_blind(*extension, "csv");
 }
 
-Result<void> replace_via_temp_file(const fs::path& temporary_path, std::string_view bytes, const fs::path& target_path,
-                                   ExportFileSystem& files) {
-  auto descriptor = files.create_new(temporary_path);
-  if (!descriptor) return fail("STORAGE_ERROR");
-  DEPOT_TRY_VOID(write_new_file(files, *descriptor, bytes));
-  if (files.rename_over(temporary_path, target_path)) return fail("STORAGE_ERROR");
-  return {};
-}
-
 Result<fs::path> export_folder_outside_data(AppState& state, const fs::path& target) {
   if (target.parent_path().empty()) return fail("INVALID_PATH");
   const auto folder = resolved_folder(target.parent_path());
   if (!folder) return fail("INVALID_PATH");
   const auto data_folder = resolved_folder(state.data_dir);
   if (!data_folder) return fail("INVALID_PATH");
-  if (is_same_or_beneath(*folder, *data_folder)) return fail("INVALID_PATH");
+  if (database::is_inside(*folder, *data_folder)) return fail("INVALID_PATH");
   return *folder;
+}
+
+Result<ExportTarget> export_target(AppState& state, std::string_view path) {
+  const fs::path given = DEPOT_TRY(database::check_chosen_path(path));
+  fs::path folder = DEPOT_TRY(export_folder_outside_data(state, given));
+  // Every later step names the file inside the resolved folder, the one that
+  // was checked against the data folder.
+  fs::path file = folder / given.filename();
+  return ExportTarget{std::move(folder), std::move(file)};
+}
+
+Result<void> publish_export_file(AppState& state, const ExportTarget& target, std::string_view bytes,
+                                 ExistingFile existing, ExportAudit audit, ExportFileSystem& files) {
+  if (existing == ExistingFile::refuse && entry_exists(target.file)) return fail("FILE_EXISTS");
+  const fs::path temporary = DEPOT_TRY(temporary_name(target.folder));
+  DEPOT_TRY_VOID(write_temporary_file(files, temporary, bytes));
+
+  // The audit row waits in a savepoint while the file takes its name: if the
+  // row cannot be written, no file is named; if the name cannot be given or
+  // the row cannot be committed, both are taken back.
+  auto savepoint = database::Savepoint::begin(state.connection, "export_audit");
+  if (!savepoint) {
+    files.remove(temporary);
+    return storage_failure(savepoint.error());
+  }
+  if (auto written = write_audit(state.connection, audit.actor_id, audit.action, ""); !written) {
+    files.remove(temporary);
+    return written;
+  }
+  const auto kept = give_name(files, temporary, target, existing);
+  if (!kept) {
+    files.remove(temporary);
+    return std::unexpected(kept.error());
+  }
+  Result<void> committed = files.sync_folder(target.folder) ? fail("STORAGE_ERROR") : mapped(savepoint->release());
+  if (!committed) {
+    take_name_back(files, target, *kept);
+    return committed;
+  }
+  if (*kept) files.remove(**kept);
+  return {};
 }
 
 Result<void> write_export_file(AppState& state, std::string_view actor_id, std::string_view path,
                                std::string_view bytes, bool replace_existing, ExportFileSystem& files) {
-  // A NUL byte would cut the name short in the system call, past every check.
-  if (path.find('\0') != std::string_view::npos) return fail("INVALID_PATH");
   if (!is_exportable_extension(path)) return fail("INVALID_PATH");
-  const fs::path given{std::string(path)};
-  const fs::path folder = DEPOT_TRY(export_folder_outside_data(state, given));
-
-  // Every later step names the file inside the resolved folder, the one that
-  // was checked against the data folder.
-  const fs::path target = folder / given.filename();
-  auto descriptor = files.create_new(target);
-  if (descriptor) {
-    if (auto written = write_new_file(files, *descriptor, bytes); !written) {
-      // A half-written export is of no use to anyone: the file was ours.
-      files.remove(target);
-      return written;
-    }
-  } else if (descriptor.error() == std::errc::file_exists) {
-    if (!replace_existing) return fail("FILE_EXISTS");
-    DEPOT_TRY_VOID(replace_existing_file(files, folder, target, bytes));
-  } else {
-    return fail("INVALID_PATH");
-  }
-  return write_audit(state.connection, actor_id, "COMMERCIAL_EXPORTED", "");
+  const ExportTarget target = DEPOT_TRY(export_target(state, path));
+  return publish_export_file(state, target, bytes, replace_existing ? ExistingFile::replace : ExistingFile::refuse,
+                             {actor_id, "COMMERCIAL_EXPORTED"}, files);
 }
 
 }  // namespace depot

@@ -1,11 +1,12 @@
 #pragma once
 // The one writer of the files that the user exports: report and catalogue CSV
-// files, import templates, printable HTML pages and PDF documents. It accepts
-// only a .csv, .pdf or .html name (any letter case), never writes inside the
-// data folder, never replaces an existing file unless asked to, replaces one
-// only through a temporary file renamed over it (the target holds the old or
-// the complete new content, never a part), and adds one audit row
-// COMMERCIAL_EXPORTED per written file.
+// files, the stock CSV, import templates, printable HTML pages and PDF
+// documents. It never writes inside the data folder and never replaces an
+// existing file unless asked to. The bytes go to a temporary file in the
+// target's folder, which is synced and only then takes the target's name,
+// together with the export's audit row: the name holds the complete new
+// content (or the old one, or nothing), and a file stands under its name
+// exactly when its audit row does.
 //
 // Callers hold the application state lock for the whole call.
 #include <filesystem>
@@ -32,22 +33,46 @@ bool is_csv_extension(std::string_view path);
 // or the parent is the data folder or lies beneath it.
 Result<std::filesystem::path> export_folder_outside_data(AppState& state, const std::filesystem::path& target);
 
-// Writes `bytes` to `path` for the actor and records the export in the audit
-// log (directly on the connection: no transaction of its own).
-// Failures: INVALID_PATH (bad extension, no or unresolvable parent folder,
-// unresolvable data folder, parent inside the data folder, existing target
-// that is a directory or a link, or any other creation failure), FILE_EXISTS
-// (the target exists and replace_existing is false), STORAGE_ERROR (writing
-// or flushing fails), or the audit row's mapped code (the file stays written).
+// Where an export goes: its folder, resolved and outside the data folder,
+// and the file's name inside that very folder.
+struct ExportTarget {
+  std::filesystem::path folder;
+  std::filesystem::path file;
+};
+
+// The chosen path through the shared path check (absolute, no NUL byte,
+// nothing but a regular file there) and the folder rules above.
+// INVALID_PATH otherwise.
+Result<ExportTarget> export_target(AppState& state, std::string_view path);
+
+enum class ExistingFile { refuse, replace };
+
+// The audit row that records a written file.
+struct ExportAudit {
+  std::string_view actor_id;
+  std::string_view action;
+};
+
+// Publishes `bytes` at the target with its audit row (entity empty), in the
+// order that keeps the reply and the disk in agreement: temporary file
+// written and synced, audit row written in a savepoint, file named, folder
+// synced, savepoint released. Any failure takes back what was done: the
+// temporary file is removed, a new name is removed again, a replaced file
+// gets its old content back.
+// FILE_EXISTS when the name is taken and `existing` is refuse (also when a
+// file appeared there meanwhile); STORAGE_ERROR when a file step fails; the
+// mapped code when the audit row cannot be written.
+Result<void> publish_export_file(AppState& state, const ExportTarget& target, std::string_view bytes,
+                                 ExistingFile existing, ExportAudit audit,
+                                 ExportFileSystem& files = system_export_file_system());
+
+// Writes `bytes` to `path` for the actor, audited as COMMERCIAL_EXPORTED.
+// Failures: INVALID_PATH (extension other than csv, pdf or html in any case,
+// or a path refused by export_target), FILE_EXISTS (the target exists and
+// replace_existing is false), STORAGE_ERROR, or the audit row's mapped code;
+// on every failure nothing new stands under the chosen name.
 Result<void> write_export_file(AppState& state, std::string_view actor_id, std::string_view path,
                                std::string_view bytes, bool replace_existing,
                                ExportFileSystem& files = system_export_file_system());
-
-// Creates `temporary_path` as a new file, writes and flushes `bytes`, closes
-// it and renames it over `target_path`. STORAGE_ERROR on any failure; the
-// caller removes the temporary file then.
-Result<void> replace_via_temp_file(const std::filesystem::path& temporary_path, std::string_view bytes,
-                                   const std::filesystem::path& target_path,
-                                   ExportFileSystem& files = system_export_file_system());
 
 }  // namespace depot
