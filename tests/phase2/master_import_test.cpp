@@ -226,6 +226,13 @@ TEST_F(MasterImport, LineFeedInQuotedNotesIsKept) {
   EXPECT_EQ(verdict["record"]["notes"], "ligne 1\nligne 2");
 }
 
+// A cell that an export defused with an apostrophe reads as the text itself.
+TEST_F(MasterImport, TheExportsFormulaGuardComesOff) {
+  const Json verdict = only_row("categories", csv_of("Nom;Description", {"'-Promo;'=note"}));
+  EXPECT_EQ(verdict["record"]["name"], "-Promo");
+  EXPECT_EQ(verdict["record"]["notes"], "=note");
+}
+
 TEST_F(MasterImport, RowMatchingSeveralStoredRecordsIsAmbiguous) {
   exec("INSERT INTO categories(id,name) VALUES('C2','Main  Outils'),('C3','main outils')");
   EXPECT_EQ(only_row("categories", csv_of("Nom", {"Main Outils"}))["error"], "MASTER_AMBIGUOUS");

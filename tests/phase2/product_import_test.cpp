@@ -9,6 +9,7 @@
 
 #include "database/single_row.hpp"
 #include "engine/engine_fixture.hpp"
+#include "engine/helpers.hpp"
 
 namespace depot::testing {
 namespace {
@@ -402,6 +403,32 @@ TEST_F(ProductImport, TemplateReplacesAFileOnlyWhenAsked) {
   EXPECT_EQ(file_text(path), "ancien");
   ASSERT_TRUE(call("products.template", {{"path", path.string()}, {"replace_existing", true}}, token));
   EXPECT_EQ(file_text(path), kTemplate);
+}
+
+// The apostrophe that the export puts before a formula-looking cell comes off
+// again on import: exported, then imported under "update", the catalogue is
+// what it was and nothing is created.
+TEST_F(ProductImport, AnExportedCatalogueImportsBackUnchanged) {
+  exec("INSERT INTO categories(id,name) VALUES('C3','+Plus')");
+  exec("INSERT INTO products(id,sku,barcode,name,category_id,unit_id,description,active,notes) VALUES"
+       "('F1','-REF','+2126001','=SUM(A1)','C3','piece','',1,'@note'),"
+       "('F2','@AT',NULL,'-10%','C1','piece','',1,'''quoted'),('F3','=1','=2','Plain','C1','piece','',1,'')");
+  const auto catalogue = [&] {
+    auto rows = query_json(state->connection, "SELECT * FROM products ORDER BY id", {});
+    EXPECT_TRUE(rows) << rows.error();
+    for (Json& row : *rows) row.erase("updated_at");
+    return *rows;
+  };
+  const Json before = catalogue();
+  auto exported = call("products.export", Json::object(), token);
+  ASSERT_TRUE(exported) << exported.error();
+  ASSERT_NE((*exported)["csv"].get<std::string>().find("\"'-REF\""), std::string::npos);
+
+  auto imported = import((*exported)["csv"], "update");
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_EQ((*imported)["created"], 0);
+  EXPECT_EQ((*imported)["errors"], Json::array());
+  EXPECT_EQ(catalogue(), before);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/helpers.hpp"
 #include "engine/master_import/master_import.hpp"
 #include "engine/phase2/csv_reader.hpp"
+#include "engine/phase2/formula_guard.hpp"
 #include "engine/phase2/import_policy.hpp"
 #include "lib/request_command.hpp"
 #include "lib/utf8.hpp"
@@ -134,7 +135,7 @@ Result<Json> read_row_record(MasterEntity entity, const std::vector<std::string>
   for (const MasterColumn& column : master_header_aliases(entity)) record[column.field] = "";
   record["active"] = 1;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::string_view cell = trim_white_space(cells[i]);
+    const std::string_view cell = trim_white_space(without_formula_guard(cells[i]));
     if (has_forbidden_character(cell)) return fail("INVALID_INPUT");
     if (fields[i] == "active") {
       record["active"] = DEPOT_TRY(read_active(cell));

@@ -9,6 +9,7 @@
 #include "engine/catalog_guards.hpp"
 #include "engine/helpers.hpp"
 #include "engine/phase2/decimal_parser.hpp"
+#include "engine/phase2/formula_guard.hpp"
 #include "engine/storage_error.hpp"
 #include "engine/text_rules.hpp"
 
@@ -111,7 +112,9 @@ Result<Json> judge_product_row(database::Connection& connection, const CsvRecord
                                ProductImportClaims& claims) {
   if (record.size() != kProductImportColumns) return fail("INVALID_CSV");
   std::array<std::string, kProductImportColumns> cells;
-  std::ranges::transform(record, cells.begin(), [](const std::string& cell) { return std::string(trim_white_space(cell)); });
+  std::ranges::transform(record, cells.begin(), [](const std::string& cell) {
+    return std::string(trim_white_space(without_formula_guard(cell)));
+  });
   DEPOT_TRY_VOID(check_texts(cells));
   DEPOT_TRY_VOID(claim(claims.skus, cells[kSku]));
   if (!cells[kBarcode].empty()) DEPOT_TRY_VOID(claim(claims.barcodes, cells[kBarcode]));

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/helpers.hpp"
+#include "engine/phase2/formula_guard.hpp"
 #include "engine/phase2/report_csv_layouts.hpp"
 #include "lib/request_command.hpp"
 
@@ -111,9 +112,7 @@ std::string double_quotes(std::string_view text) {
 }
 
 std::string csv_cell(std::string_view text) {
-  const std::string_view rest = trim_white_space(text);
-  const bool formula = !rest.empty() && (rest[0] == '=' || rest[0] == '+' || rest[0] == '-' || rest[0] == '@');
-  return enclosed(formula ? "'" + std::string(text) : std::string(text));
+  return enclosed(looks_like_formula(text) ? "'" + std::string(text) : std::string(text));
 }
 
 Result<std::string> export_report_csv(const Json& result) {
