@@ -1,9 +1,16 @@
 #include "lib/app_commands.hpp"
 
+#include "lib/request_json.hpp"
+
 namespace depot {
 
 bool handle_app_command(SharedAppState& shared, std::string_view command, std::string_view arguments_json,
                         const CommandReplyFn& reply) {
+  const bool ours = command == "stock_request" || command == "stock_document";
+  if (ours && !json_nesting_within_bound(arguments_json)) {
+    reply(CommandReply{false, "INVALID_JSON"});
+    return true;
+  }
   if (command == "stock_request") {
     reply(handle_stock_request(shared, arguments_json));
     return true;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/dispatcher.hpp"
+#include "lib/request_json.hpp"
 
 namespace depot {
 
@@ -25,6 +26,7 @@ std::string wrong_type(std::string_view key, std::string_view expected) {
 }  // namespace
 
 CommandReply handle_stock_request(SharedAppState& shared, std::string_view arguments_json) {
+  if (!json_nesting_within_bound(arguments_json)) return {false, "INVALID_JSON"};
   Json arguments = Json::parse(arguments_json, nullptr, /*allow_exceptions=*/false);
   if (arguments.is_discarded() || !arguments.is_object())
     return {false, "invalid args for command `stock_request`: expected a JSON object"};

@@ -16,7 +16,8 @@ struct CommandReply {
 };
 
 // `stock_request`: decodes {token, operation, args} from the page's JSON text,
-// runs the operation under the state lock and serialises the reply.
+// runs the operation under the state lock and serialises the reply. A text
+// nested deeper than kMaxJsonNesting is refused with INVALID_JSON unread.
 CommandReply handle_stock_request(SharedAppState& shared, std::string_view arguments_json);
 
 // JSON text of a value; invalid UTF-8 is replaced, never thrown on.

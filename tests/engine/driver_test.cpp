@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lib/result.hpp"
+#include "support/deep_json.hpp"
 
 namespace depot {
 namespace {
@@ -128,6 +129,33 @@ TEST_F(Driver, TheClockDrivesTheSessionLimits) {
   EXPECT_EQ(Json::parse(driver.send(me), nullptr, false)["ok"]["username"], "admin");
   driver.send(R"({"clock":1003601})");
   EXPECT_EQ(driver.send(me), R"({"err":"UNAUTHORIZED"})");
+}
+
+// Arguments nested far deeper than any request needs: each answered with a
+// code by the driver, which goes on answering.
+TEST_F(Driver, DeeplyNestedArgumentsAnswerInvalidJson) {
+  DriverProcess driver(folder / "data");
+  ASSERT_EQ(driver.send(R"({"operation":"auth.setup","args":{"username":"admin","name":"Chef","password":"motdepasse-admin"}})"),
+            R"({"ok":{"ok":true}})");
+  Json login = Json::parse(
+      driver.send(R"({"operation":"auth.login","args":{"username":"admin","password":"motdepasse-admin"}})"), nullptr,
+      false);
+  ASSERT_TRUE(login.contains("ok")) << login.dump();
+  const std::string token = login["ok"]["token"].get<std::string>();
+
+  const std::string deep_objects = testing::deeply_nested_objects(100000);
+  const std::string deep_arrays = testing::deeply_nested_arrays(1000000);
+  for (const char* operation : testing::kArgumentWalkingOperations) {
+    for (const std::string* args : {&deep_objects, &deep_arrays}) {
+      const std::string request =
+          R"({"token":")" + token + R"(","operation":")" + operation + R"(","args":)" + *args + "}";
+      EXPECT_EQ(driver.send(request), R"({"err":"INVALID_JSON"})") << operation;
+    }
+  }
+  EXPECT_EQ(Json::parse(driver.send(R"({"token":")" + token + R"(","operation":"auth.me","args":{}})"), nullptr,
+                        false)["ok"]["username"],
+            "admin");
+  EXPECT_EQ(driver.finish(), 0);
 }
 
 TEST_F(Driver, StartUpFailureExitsWithTheCode) {

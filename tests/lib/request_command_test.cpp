@@ -7,6 +7,7 @@
 
 #include "lib/app_commands.hpp"
 #include "lib/startup.hpp"
+#include "support/deep_json.hpp"
 
 namespace depot {
 namespace {
@@ -80,6 +81,27 @@ TEST_F(RequestCommand, AppCommandsAnswerTheirNamesOnly) {
   EXPECT_FALSE(handle_app_command(*shared, "plugin:dialog|open", "{}", keep));
   EXPECT_FALSE(reply);
   EXPECT_EQ(unknown_command_message("nope"), "command nope not found");
+}
+
+// The operations that copy or walk their arguments: deep arguments must be
+// refused before any of them sees them, and the process must go on.
+TEST_F(RequestCommand, DeeplyNestedArgumentsAreRefusedUnread) {
+  const std::string deep_objects = testing::deeply_nested_objects(100000);
+  const std::string deep_arrays = testing::deeply_nested_arrays(1000000);
+  for (const char* operation : testing::kArgumentWalkingOperations) {
+    for (const std::string* args : {&deep_objects, &deep_arrays}) {
+      const std::string request = std::string(R"({"operation":")") + operation + R"(","args":)" + *args + "}";
+      const CommandReply reply = handle_stock_request(*shared, request);
+      EXPECT_FALSE(reply.ok) << operation;
+      EXPECT_EQ(reply.body, "INVALID_JSON") << operation;
+    }
+  }
+  std::optional<CommandReply> document;
+  EXPECT_TRUE(handle_app_command(*shared, "stock_document", R"({"args":)" + deep_arrays + "}",
+                                 [&](CommandReply r) { document = std::move(r); }));
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->body, "INVALID_JSON");
+  EXPECT_TRUE(handle_stock_request(*shared, R"({"operation": "app.info", "args": {}})").ok);
 }
 
 }  // namespace

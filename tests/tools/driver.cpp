@@ -2,7 +2,8 @@
 // JSON object per line on standard input and prints one reply line each.
 //   {"token": T, "operation": "name", "args": V}  -> {"ok": <reply>} | {"err": "<text>"}
 //   {"clock": N} / {"clock": null}                 -> {"ok":true}
-//   a line that is not JSON                        -> {"err":"INVALID_JSON"}
+//   a line that is not JSON, or nests deeper than
+//   the request bound                              -> {"err":"INVALID_JSON"}
 // A start-up failure prints {"err":"<code>"} and exits 1.
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "lib/request_command.hpp"
+#include "lib/request_json.hpp"
 #include "lib/startup.hpp"
 
 namespace {
@@ -41,11 +43,12 @@ int main(int argc, char** argv) {
 
   std::string line;
   while (std::getline(std::cin, line)) {
-    depot::Json request = depot::Json::parse(line, nullptr, false);
-    if (request.is_discarded()) {
-      print_err("INVALID_JSON");
+    auto parsed = depot::parse_request_json(line);
+    if (!parsed) {
+      print_err(parsed.error());
       continue;
     }
+    depot::Json& request = *parsed;
     if (request.is_object() && request.contains("clock")) {
       const auto& clock = request["clock"];
       if (clock.is_number_unsigned() && clock.get<std::uint64_t>() > INT64_MAX) {

@@ -26,7 +26,8 @@
 //   DELETE /__test/dialog-log   clears the log -> {"ok":true}
 //   POST /__test/clock          {"clock": N} fixes the engine's clock (UTC seconds),
 //                               {"clock": null} returns to the real one -> {"ok":true}
-// A malformed body answers 400 with {"err": "INVALID_JSON"}.
+// A malformed body, or one nested deeper than the request bound, answers 400
+// with {"err": "INVALID_JSON"}.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -45,6 +46,7 @@
 
 #include "lib/app_commands.hpp"
 #include "lib/dialog_requests.hpp"
+#include "lib/request_json.hpp"
 #include "lib/served_files.hpp"
 #include "lib/startup.hpp"
 
@@ -143,8 +145,9 @@ HttpResponse route(Host& host, const HttpRequest& request) {
     return json_response(Json{{"ok", true}});
   }
   if (request.method != "POST") return {404, "text/plain", "not found\n"};
-  Json body = Json::parse(request.body, nullptr, false);
-  if (body.is_discarded()) return json_response(Json{{"err", "INVALID_JSON"}}, 400);
+  auto parsed = depot::parse_request_json(request.body);
+  if (!parsed) return json_response(Json{{"err", parsed.error()}}, 400);
+  Json& body = *parsed;
   if (endpoint == "/__test/invoke") return invoke(host, body);
   if (endpoint == "/__test/dialog-queue") {
     if (!body.is_array()) return json_response(Json{{"err", "INVALID_JSON"}}, 400);

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "lib/dialog_requests.hpp"
+#include "lib/request_json.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
 namespace depot::shell::gtk {
@@ -41,8 +42,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
 
   char* text = jsc_value_to_json(message, 0);
-  Json envelope = Json::parse(text != nullptr ? text : "", nullptr, false);
+  const std::string_view json = text != nullptr ? text : "";
+  // Nothing nested deeper than the request bound is parsed, let alone copied.
+  const bool within_bound = json_nesting_within_bound(json);
+  Json envelope = within_bound ? Json::parse(json, nullptr, false) : Json();
   g_free(text);
+  if (!within_bound) {
+    pending->answer({false, "INVALID_JSON"});
+    return TRUE;
+  }
   if (!envelope.is_object() || !envelope.contains("cmd") || !envelope["cmd"].is_string()) {
     pending->answer({false, "invalid message: expected {cmd, args}"});
     return TRUE;
