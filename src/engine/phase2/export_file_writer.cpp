@@ -84,9 +84,14 @@ Result<std::optional<fs::path>> give_name(ExportFileSystem& files, const fs::pat
   return kept;
 }
 
-// What stood under the name before: the old file, or nothing.
+// What stood under the name before: the old file, or nothing. Should the old
+// file fail to come back, the new one stays rather than leave the name empty.
 void take_name_back(ExportFileSystem& files, const ExportTarget& target, const std::optional<fs::path>& kept) {
-  if (!kept || files.rename_over(*kept, target.file)) files.remove(target.file);
+  if (kept) {
+    (void)files.rename_over(*kept, target.file);
+  } else {
+    files.remove(target.file);
+  }
   files.sync_folder(target.folder);
 }
 
