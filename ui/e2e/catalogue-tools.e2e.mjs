@@ -15,6 +15,7 @@ const texts = {
     confirm: 'Confirmer',
     saved: 'Enregistré',
     open: 'Ouvrir',
+    rowActions: 'Actions pour',
     overview: 'Vue d’ensemble',
     backToProducts: 'Retour aux produits',
     backToWarehouses: 'Retour aux dépôts',
@@ -28,6 +29,7 @@ const texts = {
     confirm: 'تأكيد',
     saved: 'تم الحفظ',
     open: 'فتح',
+    rowActions: 'إجراءات',
     overview: 'نظرة عامة',
     backToProducts: 'العودة إلى المنتجات',
     backToWarehouses: 'العودة إلى المستودعات',
@@ -84,11 +86,12 @@ for (const language of ['fr', 'ar']) {
     await page.getByRole('button', { name: t.backToProducts }).click();
 
     await page.getByRole('button', { name: t.warehouses, exact: true }).click();
-    await page.getByRole('button', { name: `${t.open} Central` }).click();
+    await page.getByRole('button', { name: `${t.rowActions} Central` }).click();
+    await page.getByRole('menuitem', { name: t.open }).click();
     await page.getByRole('heading', { name: `Central · ${t.overview}` }).waitFor();
     await page.getByRole('cell', { name: 'Thé vert', exact: true }).first().waitFor();
     await page.getByRole('button', { name: t.backToWarehouses }).click();
-    await page.getByRole('button', { name: `${t.open} Central` }).waitFor();
+    await page.getByRole('button', { name: `${t.rowActions} Central` }).waitFor();
   });
 
   test(`[${language}] the stock-state filter keeps the products out of stock`, async ({ page, openApp, host }) => {

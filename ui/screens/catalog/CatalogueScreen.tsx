@@ -27,7 +27,7 @@ import { EmptyList, ImportButton, ListHeader, ProductPager } from './ListParts';
 import { PendingDialogs, type Pending } from './PendingDialogs';
 import { ProductExportButton } from './ProductExportButton';
 import { openRecord, reactivated, recordToSave, type OpenRecord } from './recordForm';
-import { catalogueCell, RowActions } from './RowParts';
+import { catalogueCell, RowActions, withCategoryName } from './RowParts';
 import { PRODUCT_PAGE_SIZE, useCatalogueData } from './useCatalogueData';
 import { useProductSelection } from './useProductSelection';
 
@@ -231,7 +231,7 @@ export function CatalogueScreen({ page }: ScreenProps) {
           key={String(detail.id)}
           entity={detailEntity}
           id={String(detail.id)}
-          record={detail}
+          record={withCategoryName(detail, references)}
           onClose={() => setDetail(null)}
           onEdit={canManage ? () => open(detail) : undefined}
         />

@@ -147,12 +147,16 @@ describe('catalogue: stock state', () => {
 describe('catalogue: detail', () => {
   const detailReply = { record: null, stock: { rows: [], total: 0, summary: {} }, movements: { rows: [] } };
 
-  it('opens a product from its name, hides the list, and edits it from the detail', async () => {
-    const calls = show('products', productAnswers([product(1)], { 'products.detail': () => detailReply }));
-    fireEvent.click(await screen.findByRole('button', { name: 'Produit 1' }));
+  it('opens a product from its menu or its name, hides the list, and edits it from the detail', async () => {
+    const calls = show('products', productAnswers([product(1, { category_id: 'c1' })], { 'products.detail': () => detailReply }));
+    await chooseRowAction('Produit 1', fr.open);
     await waitFor(() => expect(operations(calls, 'products.detail')).toEqual([{ id: 'p1', offset: 0 }]));
     expect(screen.queryByRole('searchbox')).toBeNull();
     expect(screen.queryByRole('heading', { level: 1 })).toBeNull();
+    // The search row carries the category's id only; the detail names it.
+    expect(screen.getByText('Boissons')).toBeTruthy();
+    fireEvent.click(button(fr['workflow.products.back']));
+    fireEvent.click(await screen.findByRole('button', { name: 'Produit 1' }));
     fireEvent.click(button(fr.edit));
     expect((document.querySelector('[name="name"]') as HTMLInputElement).value).toBe('Produit 1');
   });

@@ -19,6 +19,12 @@ function referenceName(row: CatalogueRow, column: string, references: References
   return MISSING;
 }
 
+/** A product row with the name of its category, which search rows carry only as an id. */
+export function withCategoryName(row: CatalogueRow, references: References): CatalogueRow {
+  const name = referenceName(row, 'category', references);
+  return name === MISSING ? row : { ...row, category: name };
+}
+
 /** A cell the screen draws itself, or undefined for the table's standard one. */
 export function catalogueCell(
   entity: CatalogueEntity,
@@ -50,25 +56,25 @@ export interface RowActionsProps {
   onChange?: { edit(): void; archive(): void; activate(): void; remove(): void };
 }
 
+/**
+ * The row's actions: for users who may change the entity, one menu (which also
+ * opens the detail); for the others, an open button when the entity has a detail.
+ */
 export function RowActions({ entity, row, busy, onOpen, onChange }: RowActionsProps) {
   const { t } = useTranslation();
   const name = rowName(row);
+  if (!onChange)
+    return onOpen ? (
+      <Button variant="ghost" aria-label={`${t('open')} ${name}`} onClick={onOpen}>
+        {t('open')}
+      </Button>
+    ) : null;
+  const builtInAdmin = entity === 'roles' && row.id === 'admin';
   const items: RowActionItem[] = [];
-  if (onChange) {
-    const builtInAdmin = entity === 'roles' && row.id === 'admin';
-    items.push({ label: t('edit'), disabled: builtInAdmin, onClick: onChange.edit });
-    if (isActive(row)) items.push({ label: t('archive'), disabled: builtInAdmin, onClick: onChange.archive });
-    else items.push({ label: t('uxfinal.activate'), onClick: onChange.activate });
-    if (entity === 'products') items.push({ label: t('uxfinal.delete'), danger: true, onClick: onChange.remove });
-  }
-  return (
-    <div className="row-actions">
-      {onOpen && (
-        <Button variant="ghost" aria-label={`${t('open')} ${name}`} onClick={onOpen}>
-          {t('open')}
-        </Button>
-      )}
-      {onChange && <RowActionMenu name={name} items={items} disabled={busy} />}
-    </div>
-  );
+  if (onOpen) items.push({ label: t('open'), onClick: onOpen });
+  items.push({ label: t('edit'), disabled: builtInAdmin, onClick: onChange.edit });
+  if (isActive(row)) items.push({ label: t('archive'), disabled: builtInAdmin, onClick: onChange.archive });
+  else items.push({ label: t('uxfinal.activate'), onClick: onChange.activate });
+  if (entity === 'products') items.push({ label: t('uxfinal.delete'), danger: true, onClick: onChange.remove });
+  return <RowActionMenu name={name} items={items} disabled={busy} />;
 }
