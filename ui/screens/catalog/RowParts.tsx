@@ -70,9 +70,9 @@ export function RowActions({ entity, row, busy, onOpen, onChange }: RowActionsPr
       </Button>
     ) : null;
   const builtInAdmin = entity === 'roles' && row.id === 'admin';
-  const items: RowActionItem[] = [];
+  // Edit stays the first entry, where users of the other lists find it.
+  const items: RowActionItem[] = [{ label: t('edit'), disabled: builtInAdmin, onClick: onChange.edit }];
   if (onOpen) items.push({ label: t('open'), onClick: onOpen });
-  items.push({ label: t('edit'), disabled: builtInAdmin, onClick: onChange.edit });
   if (isActive(row)) items.push({ label: t('archive'), disabled: builtInAdmin, onClick: onChange.archive });
   else items.push({ label: t('uxfinal.activate'), onClick: onChange.activate });
   if (entity === 'products') items.push({ label: t('uxfinal.delete'), danger: true, onClick: onChange.remove });
