@@ -41,11 +41,17 @@ constexpr const char* kTriggerCount =
     "name IN('movement_guard','movement_balance','movement_no_update','movement_no_delete',"
     "'document_no_update','document_no_delete','audit_no_update','audit_no_delete')";
 
+// True when the balances disagree with the ledger: some (product, warehouse)
+// pair with movements has no balance row or one whose quantity differs from
+// the sum of its movements, or some balance row without movements holds a
+// quantity other than 0. One pass over the movements' pairs: once every pair
+// with movements agrees, the balances other than 0 are exactly the pairs
+// whose sum is not 0, unless some pair without movements holds stock, so
+// counting both sides answers the second half.
 constexpr const char* kLedgerMismatch =
-    "SELECT EXISTS(SELECT 1 FROM (SELECT product_id,warehouse_id,sum(quantity) AS q FROM movements GROUP BY "
-    "product_id,warehouse_id) m LEFT JOIN balances b USING(product_id,warehouse_id) WHERE b.quantity IS NULL OR "
-    "b.quantity<>m.q) OR EXISTS(SELECT 1 FROM balances b WHERE b.quantity<>COALESCE((SELECT sum(quantity) FROM "
-    "movements m WHERE m.product_id=b.product_id AND m.warehouse_id=b.warehouse_id),0))";
+    "SELECT total(b.quantity IS NULL OR b.quantity<>g.q)>0 OR total(g.q<>0)<>(SELECT count(*) FROM balances WHERE "
+    "quantity<>0) FROM (SELECT product_id,warehouse_id,sum(quantity) AS q FROM movements GROUP BY "
+    "product_id,warehouse_id) g LEFT JOIN balances b USING(product_id,warehouse_id)";
 
 constexpr const char* kAdministratorRole =
     "SELECT EXISTS(SELECT 1 FROM roles WHERE id='admin' AND name='Administrator' AND active=1)";
