@@ -24,7 +24,10 @@ namespace {
 Result<void> write_safety_copy(AppState& state) {
   const std::string id = DEPOT_TRY(new_id());
   auto written = publish_database_copy(state.connection, state.data_dir / ("pre-restore-" + id + ".db"));
-  if (!written && (written.error() == "FILE_EXISTS" || written.error() == "INVALID_PATH")) return fail("STORAGE_ERROR");
+  // The data folder is the program's own: a name or a file it cannot make
+  // there is a storage failure, not the user's path.
+  const bool unusable_folder = !written && (written.error() == "FILE_EXISTS" || written.error() == "INVALID_PATH");
+  if (unusable_folder) return fail("STORAGE_ERROR");
   return written;
 }
 
@@ -44,6 +47,8 @@ DbResult<std::int64_t> page_size(Connection& connection) {
 Result<Connection> candidate_in_memory(const std::filesystem::path& path, Connection& candidate,
                                        std::int64_t live_page_size) {
   Connection staged = DEPOT_TRY(mapped(Connection::open(":memory:", memory_database_flags() | SQLITE_OPEN_URI)));
+  // Its schema is the candidate's, so it is held at the same distance.
+  DEPOT_TRY_VOID(mapped(staged.distrust_schema()));
   const std::int64_t candidate_page_size = DEPOT_TRY(mapped(page_size(candidate)));
   if (candidate_page_size == live_page_size) {
     DEPOT_TRY_VOID(mapped(copy_database(candidate, staged)));
@@ -61,8 +66,6 @@ Result<Connection> candidate_in_memory(const std::filesystem::path& path, Connec
 Result<Connection> stage_candidate(const std::filesystem::path& path, Connection& candidate,
                                    std::int64_t live_page_size, std::string_view actor_id) {
   Connection staged = DEPOT_TRY(candidate_in_memory(path, candidate, live_page_size));
-  // Its schema is the candidate's, so it is held at the same distance.
-  DEPOT_TRY_VOID(mapped(staged.distrust_schema()));
   DEPOT_TRY_VOID(migrate_schema(staged));
   DEPOT_TRY_VOID(write_audit(staged, actor_id, "BACKUP_RESTORED", ""));
   DEPOT_TRY_VOID(validate_database(staged));

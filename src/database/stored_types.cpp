@@ -55,7 +55,8 @@ Result<void> check_stored_types(Connection& checked, Connection& reference) {
     if (condition->empty()) continue;
     // Not through the statement cache: these run once per check and would
     // only push the engine's own statements out.
-    auto misfit = checked.prepare("SELECT EXISTS(SELECT 1 FROM " + sql_quoted_name(table) + " WHERE " + *condition + ")");
+    auto misfit =
+        checked.prepare("SELECT EXISTS(SELECT 1 FROM " + sql_quoted_name(table) + " WHERE " + *condition + ")");
     if (!misfit) return fail("INVALID_BACKUP");
     auto row = misfit->step();
     if (!row || !*row || misfit->column_int(0) != 0) return fail("INVALID_BACKUP");
