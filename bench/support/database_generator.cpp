@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -176,6 +177,43 @@ void generate_database(const std::filesystem::path& path, const DatabaseShape& s
   check(connection.exec("PRAGMA journal_mode=WAL;"), "journal mode");
 }
 
+namespace {
+
+// Bump when the generator writes different files: cached files carry it in
+// their names, so a stale file is never taken for a new one.
+constexpr int kGeneratorVersion = 1;
+
+std::string shape_file_name(const DatabaseShape& shape) {
+  return "generated-v" + std::to_string(kGeneratorVersion) + "-p" + std::to_string(shape.products) + "-w" +
+         std::to_string(shape.warehouses) + "-m" + std::to_string(shape.movements) + "-d" +
+         std::to_string(shape.movements_per_document) + "-s" + std::to_string(shape.seed) + ".db";
+}
+
+// The file of this shape in the cache folder named by DEPOTONE_BENCH_CACHE,
+// generated there on first use under a temporary name and renamed once
+// complete, so an interrupted run never leaves a half file under the name.
+std::filesystem::path cached_database(const std::filesystem::path& folder, const DatabaseShape& shape) {
+  std::filesystem::create_directories(folder);
+  const auto path = folder / shape_file_name(shape);
+  if (std::filesystem::exists(path)) return path;
+  std::string pattern = (folder / (".generating-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  const std::filesystem::path scratch = pattern;
+  try {
+    generate_database(scratch / "generated.db", shape);
+    std::filesystem::rename(scratch / "generated.db", path);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    throw;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);  // the closed file's -wal/-shm, if any
+  return path;
+}
+
+}  // namespace
+
 const std::filesystem::path& shared_generated_database(const DatabaseShape& shape) {
   struct Folder {
     std::filesystem::path path;
@@ -189,13 +227,16 @@ const std::filesystem::path& shared_generated_database(const DatabaseShape& shap
       std::filesystem::remove_all(path, ec);
     }
   };
-  static Folder folder;
   static std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::uint64_t>,
                   std::filesystem::path>
       made;
   const auto key =
       std::make_tuple(shape.products, shape.warehouses, shape.movements, shape.movements_per_document, shape.seed);
   if (auto found = made.find(key); found != made.end()) return found->second;
+  if (const char* cache = std::getenv("DEPOTONE_BENCH_CACHE"); cache != nullptr && *cache != '\0') {
+    return made.emplace(key, cached_database(cache, shape)).first->second;
+  }
+  static Folder folder;
   auto path = folder.path / ("generated-" + std::to_string(made.size()) + ".db");
   generate_database(path, shape);
   return made.emplace(key, std::move(path)).first->second;

@@ -34,7 +34,10 @@ inline void generate_database(const std::filesystem::path& path, std::int64_t pr
 }
 
 // A database of this shape generated once per process in a private temporary
-// folder (removed at exit). Benchmarks that write must work on a copy.
+// folder (removed at exit). When the environment variable DEPOTONE_BENCH_CACHE
+// names a folder, the file is kept there by shape instead and reused by later
+// runs (large shapes take minutes to generate). Benchmarks that write must
+// work on a copy: a cached file is shared by every run.
 const std::filesystem::path& shared_generated_database(const DatabaseShape& shape);
 
 // Copies a closed database file (and nothing else) to a new path.
