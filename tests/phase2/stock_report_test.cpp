@@ -63,7 +63,7 @@ TEST_F(StockReport, EveryActivePairWithItsAlert) {
       {{{"product_id", at_reorder}}, {"reorder", "out"}},
       {{{"search", "sku-b"}}, {"reorder", "out"}},   // SKU, ASCII case ignored
       {{{"search", "abl"}}, {"minimum", "out"}},     // name contains
-      {{{"search", "%"}}, {"ok", "out", "reorder", "out", "minimum", "out"}},
+      {{{"search", "%"}}, {}},                         // matched as written: no name holds it
       {{{"search", "Zinc"}}, {}},                    // archived product
       {{{"warehouse_id", 7}, {"product_id", at_reorder}}, {"reorder", "out"}},  // not a text: no filter
       {{{"warehouse_id", closed}}, {}},

@@ -3,17 +3,25 @@
 #include "engine/helpers.hpp"
 #include "engine/phase2/documents.hpp"
 #include "engine/phase2/list_filters.hpp"
+#include "engine/phase2/sql_conditions.hpp"
 
 namespace depot {
 
 EngineResult list_documents(AppState& state, const SessionUser& /*user*/, const Json& args) {
   // Insertion order is the rowid; reversal and inventory documents are listed
-  // like any other, the interface filters by kind itself.
-  static const std::string sql = std::string("SELECT d.*,w.name AS warehouse,") + kDocumentStatusColumn +
-                                 " FROM documents d LEFT JOIN warehouses w ON w.id=d.warehouse_id"
-                                 " WHERE ?3='' OR d.reference LIKE '%'||?3||'%' OR d.reason LIKE '%'||?3||'%'"
-                                 " ORDER BY d.rowid DESC LIMIT ?1 OFFSET ?2";
-  return query_json(state.connection, sql, {page_limit(args), page_offset(args), arg_str(args, "search")});
+  // like any other, the interface filters by kind itself. The page is chosen
+  // on the row ids alone, then only its rows get their warehouse and status.
+  SqlConditions where;
+  if (const std::string search = arg_str(args, "search"); !search.empty()) {
+    const std::string pattern = contains_pattern(search);
+    where.add("(d.reference LIKE ? ESCAPE '\\' OR d.reason LIKE ? ESCAPE '\\')", {pattern, pattern});
+  }
+  const std::string sql = std::string("SELECT d.*,w.name AS warehouse,") + kDocumentStatusColumn +
+                          " FROM (SELECT d.rowid AS document FROM documents d" + where.where() +
+                          " ORDER BY d.rowid DESC LIMIT ? OFFSET ?) page CROSS JOIN documents d"
+                          " ON d.rowid=page.document LEFT JOIN warehouses w ON w.id=d.warehouse_id"
+                          " ORDER BY d.rowid DESC";
+  return query_json(state.connection, sql, with_values(where.values(), {page_limit(args), page_offset(args)}));
 }
 
 }  // namespace depot

@@ -8,6 +8,12 @@
 
 namespace depot {
 
+Result<PageWindow> page_window(const Json& args, bool for_export, std::int64_t total) {
+  if (!for_export) return PageWindow{page_limit(args), page_offset(args)};
+  if (total > kMaxExportRows) return fail("EXPORT_LIMIT");
+  return PageWindow{kMaxExportRows + 1, 0};
+}
+
 Result<FilteredPage> read_filtered_page(database::Connection& connection, const Json& args, bool for_export,
                                         const FilteredQuery& query) {
   DEPOT_TRY_VOID(validate_list_filters(args));
@@ -16,18 +22,11 @@ Result<FilteredPage> read_filtered_page(database::Connection& connection, const 
   page.total =
       DEPOT_TRY(mapped(database::query_count(connection, "SELECT count(*)" + query.from_where, page.filters)));
 
-  std::int64_t limit = kMaxExportRows + 1;
-  std::int64_t offset = 0;
-  if (for_export) {
-    if (page.total > kMaxExportRows) return fail("EXPORT_LIMIT");
-  } else {
-    limit = page_limit(args);
-    offset = page_offset(args);
-  }
+  const PageWindow window = DEPOT_TRY(page_window(args, for_export, page.total));
   std::vector<database::SqlValue> page_params = page.filters;
   const auto next = static_cast<int>(page_params.size()) + 1;
-  page_params.emplace_back(limit);
-  page_params.emplace_back(offset);
+  page_params.emplace_back(window.limit);
+  page_params.emplace_back(window.offset);
   page.rows = DEPOT_TRY(query_json(connection,
                                    query.columns + query.from_where + query.order_by + " LIMIT ?" +
                                        std::to_string(next) + " OFFSET ?" + std::to_string(next + 1),

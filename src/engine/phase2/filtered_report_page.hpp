@@ -21,6 +21,17 @@ struct FilteredQuery {
   std::string order_by;                            // " ORDER BY ..."
 };
 
+// The rows a report reads: a page from the arguments, or every row (at most
+// kMaxExportRows + 1) for an export.
+struct PageWindow {
+  std::int64_t limit = 0;
+  std::int64_t offset = 0;
+};
+
+// The window for `total` matching rows; EXPORT_LIMIT for an export of more
+// than 100000 rows.
+Result<PageWindow> page_window(const Json& args, bool for_export, std::int64_t total);
+
 struct FilteredPage {
   Json rows;
   std::int64_t total = 0;

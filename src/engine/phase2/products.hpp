@@ -10,6 +10,7 @@ namespace depot {
 // products.search: filtered, paged product rows with `unit` and `quantity`;
 // exact barcode matches first, then exact SKU matches, then by name.
 EngineResult search_products(AppState& state, const SessionUser& user, const Json& args);
+EngineResult product_search(database::Connection& connection, const Json& args);
 
 // products.lookup: at most two active products whose barcode or SKU equals
 // `search` (ASCII case ignored), the barcode owner first.

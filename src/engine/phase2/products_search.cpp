@@ -1,24 +1,46 @@
 #include <string>
+#include <vector>
 
 #include "engine/helpers.hpp"
 #include "engine/phase2/list_filters.hpp"
 #include "engine/phase2/products.hpp"
+#include "engine/phase2/sql_conditions.hpp"
 
 namespace depot {
 
 namespace {
 
-// ?1 search, ?2 category, ?3 active ("1"/"0"), ?4 limit, ?5 offset, ?6 unit.
-// An empty filter holds for every product. The barcode is matched whole only;
-// an empty search ranks nothing ahead of the name order.
-const std::string kSearchSql =
-    "SELECT p.*,u.name AS unit,COALESCE((SELECT sum(b.quantity) FROM balances b WHERE b.product_id=p.id),0)"
-    " AS quantity FROM products p LEFT JOIN units u ON u.id=p.unit_id"
-    " WHERE (?1='' OR p.sku=?1 COLLATE NOCASE OR p.barcode=?1 COLLATE NOCASE OR p.name LIKE '%'||?1||'%'"
-    " OR p.sku LIKE '%'||?1||'%')"
-    " AND (?2='' OR p.category_id=?2) AND (?3='' OR p.active=CAST(?3 AS INTEGER)) AND (?6='' OR p.unit_id=?6)"
-    " ORDER BY CASE WHEN ?1<>'' AND p.barcode=?1 COLLATE NOCASE THEN 0"
-    " WHEN ?1<>'' AND p.sku=?1 COLLATE NOCASE THEN 1 ELSE 2 END,p.name,p.id LIMIT ?4 OFFSET ?5";
+// The page is chosen on the products' row ids alone (exact barcode matches
+// first, then exact SKU matches, then by name and id), then only its rows get
+// their unit and their stock. The barcode is matched whole only.
+Result<Json> search_page(database::Connection& connection, const Json& args) {
+  const std::string search = arg_str(args, "search");
+  std::vector<database::SqlValue> values;
+  std::string rank = "2";
+  SqlConditions where;
+  if (!search.empty()) {
+    rank = "CASE WHEN p.barcode=? COLLATE NOCASE THEN 0 WHEN p.sku=? COLLATE NOCASE THEN 1 ELSE 2 END";
+    values = {search, search};
+    const std::string pattern = contains_pattern(search);
+    where.add(
+        "(p.sku=? COLLATE NOCASE OR p.barcode=? COLLATE NOCASE OR p.name LIKE ? ESCAPE '\\'"
+        " OR p.sku LIKE ? ESCAPE '\\')",
+        {search, search, pattern, pattern});
+  }
+  if (auto category = arg_str(args, "category_id"); !category.empty()) where.add("p.category_id=?", {category});
+  if (auto active = arg_str(args, "active"); !active.empty()) where.add("p.active=CAST(? AS INTEGER)", {active});
+  if (auto unit = arg_str(args, "unit_id"); !unit.empty()) where.add("p.unit_id=?", {unit});
+  values.insert(values.end(), where.values().begin(), where.values().end());
+  values.emplace_back(page_limit(args));
+  values.emplace_back(page_offset(args));
+  const std::string sql =
+      "SELECT p.*,u.name AS unit,COALESCE((SELECT sum(b.quantity) FROM balances b WHERE b.product_id=p.id),0)"
+      " AS quantity FROM (SELECT p.rowid AS product," +
+      rank + " AS rank FROM products p" + where.where() +
+      " ORDER BY rank,p.name,p.id LIMIT ? OFFSET ?) page CROSS JOIN products p ON p.rowid=page.product"
+      " LEFT JOIN units u ON u.id=p.unit_id ORDER BY page.rank,p.name,p.id";
+  return query_json(connection, sql, values);
+}
 
 const std::string kLookupSql =
     "SELECT * FROM products WHERE active=1 AND (barcode=?1 COLLATE NOCASE OR sku=?1 COLLATE NOCASE)"
@@ -27,9 +49,11 @@ const std::string kLookupSql =
 }  // namespace
 
 EngineResult search_products(AppState& state, const SessionUser& /*user*/, const Json& args) {
-  return query_json(state.connection, kSearchSql,
-                    {arg_str(args, "search"), arg_str(args, "category_id"), arg_str(args, "active"),
-                     page_limit(args), page_offset(args), arg_str(args, "unit_id")});
+  return product_search(state.connection, args);
+}
+
+EngineResult product_search(database::Connection& connection, const Json& args) {
+  return search_page(connection, args);
 }
 
 EngineResult lookup_products(AppState& state, const SessionUser& /*user*/, const Json& args) {

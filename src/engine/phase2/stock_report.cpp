@@ -1,12 +1,15 @@
 #include "engine/phase2/stock_report.hpp"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "database/single_row.hpp"
 #include "engine/helpers.hpp"
+#include "engine/phase2/filtered_report_page.hpp"
 #include "engine/phase2/list_filters.hpp"
+#include "engine/phase2/row_stream.hpp"
+#include "engine/phase2/sql_conditions.hpp"
 #include "engine/phase2/stock_value.hpp"
 #include "engine/storage_error.hpp"
 
@@ -14,28 +17,69 @@ namespace depot {
 
 namespace {
 
-// The matching rows: ?1 warehouse, ?2 product, ?3 category, ?4 search,
-// ?5 alert; an empty filter holds for every row. The search's % and _ act as
-// wildcards, as users of the list expect from a "contains" search.
-const std::string kMatchingRows =
-    "SELECT * FROM (SELECT p.id AS product_id,p.sku,p.barcode,p.name,p.category_id,c.name AS category,"
-    "p.unit_id,u.name AS unit,p.purchase_price,p.minimum_stock,p.reorder_threshold,"
-    "w.id AS warehouse_id,w.name AS warehouse,COALESCE(b.quantity,0) AS quantity,"
-    "CASE WHEN COALESCE(b.quantity,0)=0 THEN 'out' "
-    "WHEN COALESCE(b.quantity,0)<p.minimum_stock THEN 'minimum' "
-    "WHEN COALESCE(b.quantity,0)<=p.reorder_threshold THEN 'reorder' ELSE 'ok' END AS alert "
-    "FROM products p JOIN units u ON u.id=p.unit_id LEFT JOIN categories c ON c.id=p.category_id "
-    "CROSS JOIN warehouses w LEFT JOIN balances b ON b.product_id=p.id AND b.warehouse_id=w.id "
-    "WHERE p.active=1 AND w.active=1 AND (?1='' OR w.id=?1) AND (?2='' OR p.id=?2) "
-    "AND (?3='' OR p.category_id=?3) "
-    "AND (?4='' OR p.name LIKE '%'||?4||'%' OR p.sku LIKE '%'||?4||'%' OR p.barcode=?4 COLLATE NOCASE)) "
-    "WHERE ?5='' OR alert=?5 OR (?5='low' AND alert<>'ok')";
+// The stock rows are the pairs of active products p and active warehouses w,
+// with the balance b of the pair when there is one.
+const std::string kPairs =
+    " FROM products p JOIN units u ON u.id=p.unit_id LEFT JOIN categories c ON c.id=p.category_id"
+    " CROSS JOIN warehouses w LEFT JOIN balances b ON b.product_id=p.id AND b.warehouse_id=w.id"
+    " WHERE p.active=1 AND w.active=1";
 
-const std::string kCountSql = "SELECT count(*) FROM (" + kMatchingRows + ")";
-const std::string kPageSql = kMatchingRows +
-                             " ORDER BY name COLLATE BINARY,warehouse COLLATE BINARY,product_id,warehouse_id "
-                             "LIMIT ?6 OFFSET ?7";
-const std::string kSummarySql = "SELECT quantity,purchase_price,unit,alert FROM (" + kMatchingRows + ")";
+constexpr const char* kAlert =
+    "CASE WHEN COALESCE(b.quantity,0)=0 THEN 'out' WHEN COALESCE(b.quantity,0)<p.minimum_stock THEN 'minimum'"
+    " WHEN COALESCE(b.quantity,0)<=p.reorder_threshold THEN 'reorder' ELSE 'ok' END";
+
+const std::string kRowColumns =
+    "SELECT p.id AS product_id,p.sku,p.barcode,p.name,p.category_id,c.name AS category,p.unit_id,u.name AS unit,"
+    "p.purchase_price,p.minimum_stock,p.reorder_threshold,w.id AS warehouse_id,w.name AS warehouse,"
+    "COALESCE(b.quantity,0) AS quantity," +
+    std::string(kAlert) + " AS alert";
+
+// The conditions of the filters that were given. An alert other than the
+// five known words matches no row, as no row carries it.
+SqlConditions select_pairs(const Json& args) {
+  SqlConditions where;
+  if (auto warehouse = arg_str(args, "warehouse_id"); !warehouse.empty()) where.add("w.id=?", {warehouse});
+  if (auto product = arg_str(args, "product_id"); !product.empty()) where.add("p.id=?", {product});
+  if (auto category = arg_str(args, "category_id"); !category.empty()) where.add("p.category_id=?", {category});
+  if (auto search = arg_str(args, "search"); !search.empty()) {
+    const std::string pattern = contains_pattern(search);
+    where.add("(p.name LIKE ? ESCAPE '\\' OR p.sku LIKE ? ESCAPE '\\' OR p.barcode=? COLLATE NOCASE)",
+              {pattern, pattern, search});
+  }
+  const std::string alert = arg_str(args, "alert");
+  if (alert == "low") {
+    where.add("(" + std::string(kAlert) + ")<>'ok'");
+  } else if (!alert.empty()) {
+    where.add("(" + std::string(kAlert) + ")=?", {alert});
+  }
+  return where;
+}
+
+// What one product contributes to the report: its matching rows, their
+// quantity and how many of them are in alert.
+struct ProductTotals {
+  std::string name;
+  std::string unit;
+  std::int64_t price = 0;
+  std::int64_t rows = 0;
+  std::int64_t quantity = 0;
+  std::int64_t low = 0;
+};
+
+// One pass over the matching rows, product by product (in the order of the
+// products' id index, so no sort is needed).
+Result<std::vector<ProductTotals>> product_totals(database::Connection& connection, const SqlConditions& where) {
+  const std::string sql =
+      "SELECT p.name,u.name,p.purchase_price,count(*),sum(COALESCE(b.quantity,0)),sum((" + std::string(kAlert) +
+      ")<>'ok')" + kPairs + where.and_all() + " GROUP BY p.id";
+  std::vector<ProductTotals> products;
+  DEPOT_TRY_VOID(for_each_row(connection, sql, where.values(), [&](database::Statement& row) -> Result<void> {
+    products.push_back({row.column_text(0), row.column_text(1), row.column_int(2), row.column_int(3),
+                        row.column_int(4), row.column_int(5)});
+    return {};
+  }));
+  return products;
+}
 
 struct StockSums {
   Wide value = 0;
@@ -44,49 +88,74 @@ struct StockSums {
   std::map<std::string, Wide> per_unit;  // byte order of the unit name
 };
 
-Result<StockSums> sum_matching_rows(database::Connection& connection, const std::vector<database::SqlValue>& filters) {
-  auto statement = connection.cached(kSummarySql);
-  if (!statement) return storage_failure(statement.error());
-  auto& query = **statement;
-  if (auto bound = query.bind_all(filters); !bound) return storage_failure(bound.error());
+Result<StockSums> sum_products(const std::vector<ProductTotals>& products) {
   StockSums sums;
-  while (true) {
-    auto has_row = query.step();
-    if (!has_row) return storage_failure(has_row.error());
-    if (!*has_row) break;
-    const Wide quantity = query.column_int(0);
-    DEPOT_TRY_VOID(add_wide(sums.value, quantity * query.column_int(1)));
-    DEPOT_TRY_VOID(add_wide(sums.quantity, quantity));
-    DEPOT_TRY_VOID(add_wide(sums.per_unit[query.column_text(2)], quantity));
-    if (query.column_text(3) != "ok") ++sums.low_count;
+  for (const auto& product : products) {
+    sums.low_count += product.low;
+    DEPOT_TRY_VOID(add_wide(sums.value, static_cast<Wide>(product.quantity) * product.price));
+    DEPOT_TRY_VOID(add_wide(sums.quantity, product.quantity));
+    DEPOT_TRY_VOID(add_wide(sums.per_unit[product.unit], product.quantity));
   }
   return sums;
+}
+
+// Rows are ordered by product name, then warehouse name, then the ids, so the
+// rows of products that share a name interleave; all of a name's rows follow
+// those of every smaller name. The page is therefore read from the names
+// that hold it, starting at the first row of its first name.
+struct NameSpan {
+  std::string first, last;
+  std::int64_t rows_before = 0;  // matching rows of the names before `first`
+};
+
+NameSpan names_of_page(std::vector<ProductTotals>& products, const PageWindow& window) {
+  std::ranges::sort(products, {}, &ProductTotals::name);
+  NameSpan span;
+  std::int64_t seen = 0;
+  bool started = false;
+  for (std::size_t i = 0; i < products.size();) {
+    std::size_t end = i;
+    std::int64_t rows = 0;
+    while (end < products.size() && products[end].name == products[i].name) rows += products[end++].rows;
+    if (!started && seen + rows > window.offset) {
+      started = true;
+      span.first = products[i].name;
+      span.rows_before = seen;
+    }
+    if (started) span.last = products[i].name;
+    seen += rows;
+    if (started && seen >= window.offset + window.limit) break;
+    i = end;
+  }
+  return span;
+}
+
+Result<Json> read_page(database::Connection& connection, const SqlConditions& where, const NameSpan& span,
+                       const PageWindow& window) {
+  const std::string sql = kRowColumns + kPairs + where.and_all() +
+                          " AND p.name>=? AND p.name<=? ORDER BY p.name COLLATE BINARY,w.name COLLATE BINARY,"
+                          "p.id,w.id LIMIT ? OFFSET ?";
+  return query_json(connection, sql,
+                    with_values(where.values(), {span.first, span.last, window.limit,
+                                                 window.offset - span.rows_before}));
 }
 
 }  // namespace
 
 EngineResult stock_report(database::Connection& connection, const Json& args, bool for_export) {
   DEPOT_TRY_VOID(validate_list_filters(args));
-  std::vector<database::SqlValue> filters;
-  for (const char* key : {"warehouse_id", "product_id", "category_id", "search", "alert"}) {
-    filters.emplace_back(arg_str(args, key));
+  const SqlConditions where = select_pairs(args);
+  std::vector<ProductTotals> products = DEPOT_TRY(product_totals(connection, where));
+  std::int64_t total = 0;
+  for (const auto& product : products) total += product.rows;
+
+  const PageWindow window = DEPOT_TRY(page_window(args, for_export, total));
+  Json rows = Json::array();
+  if (window.offset < total) {
+    rows = DEPOT_TRY(read_page(connection, where, names_of_page(products, window), window));
   }
 
-  const std::int64_t total = DEPOT_TRY(mapped(database::query_count(connection, kCountSql, filters)));
-  std::int64_t limit = kMaxExportRows + 1;
-  std::int64_t offset = 0;
-  if (for_export) {
-    if (total > kMaxExportRows) return fail("EXPORT_LIMIT");
-  } else {
-    limit = page_limit(args);
-    offset = page_offset(args);
-  }
-  std::vector<database::SqlValue> page_params = filters;
-  page_params.emplace_back(limit);
-  page_params.emplace_back(offset);
-  Json rows = DEPOT_TRY(query_json(connection, kPageSql, page_params));
-
-  const StockSums sums = DEPOT_TRY(sum_matching_rows(connection, filters));
+  const StockSums sums = DEPOT_TRY(sum_products(products));
   Json unit_quantities = Json::array();
   for (const auto& [unit, quantity] : sums.per_unit) {
     unit_quantities.push_back({{"unit", unit}, {"quantity", wide_to_decimal(quantity)}});
