@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/handler_table.hpp"
 #include "engine/helpers.hpp"
+#include "engine/phase2/row_stream.hpp"
 #include "engine/phase2/stock_report.hpp"
 #include "engine/phase2/stock_value.hpp"
 #include "engine/storage_error.hpp"
@@ -18,16 +20,14 @@ namespace depot {
 
 namespace {
 
-const std::string kValuationSql =
-    "SELECT b.quantity,p.purchase_price FROM balances b JOIN products p ON p.id=b.product_id "
-    "JOIN warehouses w ON w.id=b.warehouse_id WHERE p.active=1 AND w.active=1";
-
-// Totals over all warehouses, archived ones included.
-const std::string kProductCountsSql =
-    "SELECT count(*) AS products,COALESCE(sum(CASE WHEN quantity=0 THEN 1 ELSE 0 END),0) AS outOfStock,"
-    "COALESCE(sum(CASE WHEN quantity<minimum_stock OR quantity<=reorder_threshold THEN 1 ELSE 0 END),0) AS alerts "
-    "FROM (SELECT p.id,p.minimum_stock,p.reorder_threshold,COALESCE(sum(b.quantity),0) AS quantity "
-    "FROM products p LEFT JOIN balances b ON b.product_id=p.id WHERE p.active=1 GROUP BY p.id)";
+// One row per active product: its total over all warehouses (archived ones
+// included), which gives the product counts, and its total over the active
+// warehouses, which its purchase price turns into its share of the stock value.
+const std::string kProductStockSql =
+    "SELECT p.purchase_price,p.minimum_stock,p.reorder_threshold,COALESCE(sum(b.quantity),0),"
+    "COALESCE(sum(CASE WHEN w.active=1 THEN b.quantity END),0) FROM products p "
+    "LEFT JOIN balances b ON b.product_id=p.id LEFT JOIN warehouses w ON w.id=b.warehouse_id "
+    "WHERE p.active=1 GROUP BY p.id";
 
 const std::string kMonthlySql =
     "SELECT count(DISTINCT CASE WHEN d.kind='entry' THEN d.id END) AS entryDocuments,"
@@ -41,14 +41,15 @@ const std::string kRecentSql =
     "JOIN products p ON p.id=m.product_id JOIN warehouses w ON w.id=m.warehouse_id "
     "JOIN documents d ON d.id=m.document_id ORDER BY m.rowid DESC LIMIT 10";
 
-const std::string kWarehousesSql =
-    "SELECT w.name,count(DISTINCT CASE WHEN b.quantity>0 THEN b.product_id END) AS products,"
-    "COALESCE(sum(b.quantity),0) AS quantity FROM warehouses w LEFT JOIN balances b ON b.warehouse_id=w.id "
-    "WHERE w.active=1 GROUP BY w.id ORDER BY w.name COLLATE BINARY";
+const std::string kBalancesSql = "SELECT warehouse_id,quantity FROM balances";
+const std::string kActiveWarehousesSql =
+    "SELECT id,name FROM warehouses WHERE active=1 ORDER BY name COLLATE BINARY,id";
 
+// The month's documents come first (by their date index), then their
+// movements: the exits of the month are never looked for among all exits.
 const std::string kTopSql =
-    "SELECT p.name,sum(-m.quantity) AS quantity FROM movements m JOIN products p ON p.id=m.product_id "
-    "JOIN documents d ON d.id=m.document_id WHERE m.kind='exit' AND d.date>=?1 AND d.date<=?2 "
+    "SELECT p.name,sum(-m.quantity) AS quantity FROM documents d CROSS JOIN movements m ON m.document_id=d.id "
+    "JOIN products p ON p.id=m.product_id WHERE d.date>=?1 AND d.date<=?2 AND m.kind='exit' "
     "GROUP BY p.id ORDER BY quantity DESC LIMIT 5";
 
 constexpr std::int64_t kLowStockRows = 20;
@@ -69,18 +70,47 @@ Result<std::string> casablanca_month(std::int64_t now) {
   return std::string(text);
 }
 
-Result<std::string> stock_valuation(database::Connection& connection) {
-  auto statement = connection.cached(kValuationSql);
-  if (!statement) return storage_failure(statement.error());
-  auto& query = **statement;
-  Wide sum = 0;
-  while (true) {
-    auto has_row = query.step();
-    if (!has_row) return storage_failure(has_row.error());
-    if (!*has_row) break;
-    DEPOT_TRY_VOID(add_wide(sum, static_cast<Wide>(query.column_int(0)) * query.column_int(1)));
-  }
-  return valuation_centimes(sum);
+// `valuationCentimes`, `products`, `outOfStock` and `alerts`.
+EngineResult product_figures(database::Connection& connection) {
+  Wide value = 0;
+  std::int64_t products = 0, out_of_stock = 0, alerts = 0;
+  DEPOT_TRY_VOID(for_each_row(connection, kProductStockSql, {}, [&](database::Statement& row) -> Result<void> {
+    const std::int64_t quantity = row.column_int(3);
+    ++products;
+    if (quantity == 0) ++out_of_stock;
+    if (quantity < row.column_int(1) || quantity <= row.column_int(2)) ++alerts;
+    return add_wide(value, static_cast<Wide>(row.column_int(4)) * row.column_int(0));
+  }));
+  return Json{{"valuationCentimes", DEPOT_TRY(valuation_centimes(value))},
+              {"products", products},
+              {"outOfStock", out_of_stock},
+              {"alerts", alerts}};
+}
+
+// Per active warehouse: the products it holds (a balance above 0; a product
+// has one balance per warehouse) and its total quantity, from one pass over
+// the balances.
+EngineResult warehouse_figures(database::Connection& connection) {
+  struct Held {
+    std::int64_t products = 0;
+    std::int64_t quantity = 0;
+  };
+  std::map<std::string, Held, std::less<>> held;
+  DEPOT_TRY_VOID(for_each_row(connection, kBalancesSql, {}, [&](database::Statement& row) -> Result<void> {
+    Held& warehouse = held[row.column_text(0)];
+    const std::int64_t quantity = row.column_int(1);
+    if (quantity > 0) ++warehouse.products;
+    // SQLite's own sum fails the same way on overflow.
+    if (__builtin_add_overflow(warehouse.quantity, quantity, &warehouse.quantity)) return fail("STORAGE_ERROR");
+    return {};
+  }));
+  Json rows = Json::array();
+  DEPOT_TRY_VOID(for_each_row(connection, kActiveWarehousesSql, {}, [&](database::Statement& row) -> Result<void> {
+    const Held& warehouse = held[row.column_text(0)];
+    rows.push_back({{"name", row.column_text(1)}, {"products", warehouse.products}, {"quantity", warehouse.quantity}});
+    return {};
+  }));
+  return rows;
 }
 
 EngineResult first_row(database::Connection& connection, const std::string& sql,
@@ -103,11 +133,10 @@ EngineResult dashboard_summary(database::Connection& connection, std::int64_t no
   // Day 31 for every month covers its last day whatever its length.
   const std::vector<database::SqlValue> bounds{month + "-01", month + "-31"};
 
-  Json summary = DEPOT_TRY(first_row(connection, kProductCountsSql, {}));
-  summary["valuationCentimes"] = DEPOT_TRY(stock_valuation(connection));
+  Json summary = DEPOT_TRY(product_figures(connection));
   summary["monthly"] = DEPOT_TRY(first_row(connection, kMonthlySql, bounds));
   summary["recent"] = DEPOT_TRY(query_json(connection, kRecentSql, {}));
-  summary["warehouses"] = DEPOT_TRY(query_json(connection, kWarehousesSql, {}));
+  summary["warehouses"] = DEPOT_TRY(warehouse_figures(connection));
   summary["top"] = DEPOT_TRY(query_json(connection, kTopSql, bounds));
   const Json low = DEPOT_TRY(stock_report(connection, {{"alert", "low"}, {"limit", kLowStockRows}}, false));
   summary["lowStock"] = low["rows"];
