@@ -1,0 +1,218 @@
+// Listing pages and the dashboard on generated files of 100,000 and of
+// 1,000,000 movements (100,000 products, 10 warehouses), each measured beside
+// the plain, hand-written SELECTs of what it shows: the rows of the page with
+// their joined columns, and one aggregate pass over the matching rows for the
+// totals it reports.
+//
+// Set DEPOTONE_BENCH_CACHE to a folder to keep the generated files between
+// runs; the 1,000,000-movement file takes several minutes to make.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "database/open_database.hpp"
+#include "database/sqlite.hpp"
+#include "engine/phase2/dashboard.hpp"
+#include "engine/phase2/movement_ledger.hpp"
+#include "engine/phase2/products.hpp"
+#include "engine/phase2/stock_report.hpp"
+#include "support/database_generator.hpp"
+#include "support/side_by_side.hpp"
+
+namespace {
+
+using namespace depot;
+
+bench::DatabaseShape shape_of(std::int64_t movements) {
+  return {.products = 100000, .warehouses = 10, .movements = movements};
+}
+
+// One connection per file, opened as the program opens it.
+database::Connection& connection_for(std::int64_t movements) {
+  static std::map<std::int64_t, database::Connection> open;
+  if (auto found = open.find(movements); found != open.end()) return found->second;
+  auto connection = database::open_main_database(bench::shared_generated_database(shape_of(movements)));
+  if (!connection) throw std::runtime_error("open: " + connection.error());
+  return open.emplace(movements, std::move(*connection)).first->second;
+}
+
+// Steps through every row of each statement, reading every column, as a
+// caller of the plain SELECTs would.
+void run_plain(database::Connection& connection, const std::vector<std::string>& statements,
+               const std::vector<database::SqlValue>& params) {
+  for (const auto& sql : statements) {
+    auto statement = connection.prepare(sql);
+    if (!statement) throw std::runtime_error("prepare: " + statement.error().message + " in " + sql);
+    const int wanted = statement->parameter_count();
+    for (int i = 0; i < wanted && i < static_cast<int>(params.size()); ++i) {
+      (void)statement->bind(i + 1, params[static_cast<std::size_t>(i)]);
+    }
+    while (true) {
+      auto row = statement->step();
+      if (!row) throw std::runtime_error("step: " + row.error().message);
+      if (!*row) break;
+      for (int c = 0; c < statement->column_count(); ++c) benchmark::DoNotOptimize(statement->column_text(c));
+    }
+  }
+}
+
+struct Listing {
+  std::function<EngineResult(database::Connection&)> engine;
+  std::vector<std::string> plain;
+  std::vector<database::SqlValue> params;
+};
+
+// The engine and the plain SELECTs in turn, after one warming run of each.
+void measure(benchmark::State& state, const Listing& listing) {
+  database::Connection& connection = connection_for(state.range(0));
+  auto engine = [&] {
+    auto result = listing.engine(connection);
+    if (!result) state.SkipWithError(("engine: " + result.error()).c_str());
+    benchmark::DoNotOptimize(result);
+    return result.has_value();
+  };
+  auto plain = [&] {
+    run_plain(connection, listing.plain, listing.params);
+    return true;
+  };
+  if (!engine() || !plain()) return;
+  bench::run_side_by_side(state, engine, plain);
+}
+
+// The columns a ledger row shows, and the totals of the matching movements
+// by unit (the reply's total, entry and exit sums and per-unit sums).
+const std::string kLedgerPage =
+    "SELECT m.id,m.document_id,m.product_id,m.warehouse_id,m.kind,m.quantity,m.before_quantity,m.after_quantity,"
+    "m.unit_cost,m.created_at,p.sku,p.barcode,p.category_id,p.name,p.unit_id,un.name,w.name,d.reference,"
+    "d.reason,d.date,d.kind,d.notes,u.name,d.operator_id FROM movements m JOIN products p ON p.id=m.product_id "
+    "JOIN units un ON un.id=p.unit_id JOIN warehouses w ON w.id=m.warehouse_id "
+    "JOIN documents d ON d.id=m.document_id JOIN users u ON u.id=d.operator_id ";
+const std::string kLedgerTotals =
+    "SELECT un.name,count(*),sum(CASE WHEN m.quantity>0 THEN m.quantity END),"
+    "sum(CASE WHEN m.quantity<0 THEN -m.quantity END) FROM movements m JOIN products p ON p.id=m.product_id "
+    "JOIN units un ON un.id=p.unit_id ";
+
+// The stock rows of active products in active warehouses, and their totals
+// (count, quantity, value, rows in alert) by unit.
+const std::string kStockRows =
+    "SELECT p.id AS product_id,p.sku,p.barcode,p.name,p.category_id,c.name AS category,p.unit_id,u.name AS unit,"
+    "p.purchase_price,p.minimum_stock,p.reorder_threshold,w.id AS warehouse_id,w.name AS warehouse,"
+    "COALESCE(b.quantity,0) AS quantity,CASE WHEN COALESCE(b.quantity,0)=0 THEN 'out' "
+    "WHEN COALESCE(b.quantity,0)<p.minimum_stock THEN 'minimum' "
+    "WHEN COALESCE(b.quantity,0)<=p.reorder_threshold THEN 'reorder' ELSE 'ok' END AS alert "
+    "FROM products p JOIN units u ON u.id=p.unit_id LEFT JOIN categories c ON c.id=p.category_id "
+    "CROSS JOIN warehouses w LEFT JOIN balances b ON b.product_id=p.id AND b.warehouse_id=w.id "
+    "WHERE p.active=1 AND w.active=1";
+const std::string kStockOrder = " ORDER BY name,warehouse,product_id,warehouse_id";
+std::string stock_totals(const std::string& where) {
+  return "SELECT unit,count(*),sum(quantity),sum(quantity*purchase_price),sum(alert<>'ok') FROM (" + kStockRows +
+         ")" + where + " GROUP BY unit";
+}
+
+// A month of the generated ledger (documents run from 2024-01-01 over 900 days).
+constexpr std::int64_t kJune2025Noon = 1749988800;  // 2025-06-15 12:00 UTC
+
+void BM_Dashboard(benchmark::State& state) {
+  measure(state, {[](auto& connection) { return dashboard_summary(connection, kJune2025Noon); },
+                  {"SELECT b.quantity,p.purchase_price FROM balances b JOIN products p ON p.id=b.product_id "
+                   "JOIN warehouses w ON w.id=b.warehouse_id WHERE p.active=1 AND w.active=1",
+                   "SELECT count(*),sum(quantity=0),sum(quantity<minimum_stock OR quantity<=reorder_threshold) "
+                   "FROM (SELECT p.minimum_stock,p.reorder_threshold,COALESCE(sum(b.quantity),0) AS quantity "
+                   "FROM products p LEFT JOIN balances b ON b.product_id=p.id WHERE p.active=1 GROUP BY p.id)",
+                   "SELECT d.id,d.kind,m.kind,m.quantity FROM documents d JOIN movements m ON m.document_id=d.id "
+                   "WHERE d.date BETWEEN ?1 AND ?2",
+                   "SELECT m.*,p.name,w.name,d.reference,d.date FROM movements m JOIN products p ON "
+                   "p.id=m.product_id JOIN warehouses w ON w.id=m.warehouse_id JOIN documents d ON "
+                   "d.id=m.document_id ORDER BY m.rowid DESC LIMIT 10",
+                   "SELECT warehouse_id,sum(quantity>0),sum(quantity) FROM balances GROUP BY warehouse_id",
+                   "SELECT w.id,w.name FROM warehouses w WHERE w.active=1",
+                   "SELECT p.name,sum(-m.quantity) AS quantity FROM documents d JOIN movements m ON "
+                   "m.document_id=d.id JOIN products p ON p.id=m.product_id WHERE d.date BETWEEN ?1 AND ?2 "
+                   "AND m.kind='exit' GROUP BY p.id ORDER BY quantity DESC LIMIT 5",
+                   "SELECT * FROM (" + kStockRows + ") WHERE alert<>'ok'" + kStockOrder + " LIMIT 20"},
+                  {std::string("2025-06-01"), std::string("2025-06-31")}});
+}
+
+void BM_LedgerFirstPage(benchmark::State& state) {
+  measure(state, {[](auto& connection) { return movement_ledger(connection, Json::object(), false); },
+                  {kLedgerPage + "ORDER BY m.rowid DESC LIMIT 50", kLedgerTotals + "GROUP BY un.name"},
+                  {}});
+}
+
+void BM_LedgerOneProduct(benchmark::State& state) {
+  const std::string product = bench::generated_product_id(4242);
+  measure(state, {[product](auto& connection) {
+                    return movement_ledger(connection, Json{{"product_id", product}}, false);
+                  },
+                  {kLedgerPage + "WHERE m.product_id=?1 ORDER BY m.rowid DESC LIMIT 50",
+                   kLedgerTotals + "WHERE m.product_id=?1 GROUP BY un.name"},
+                  {product}});
+}
+
+void BM_LedgerOneMonth(benchmark::State& state) {
+  measure(state, {[](auto& connection) {
+                    return movement_ledger(connection, Json{{"from", "2025-03-01"}, {"to", "2025-03-31"}}, false);
+                  },
+                  {kLedgerPage + "WHERE d.date BETWEEN ?1 AND ?2 ORDER BY m.rowid DESC LIMIT 50",
+                   kLedgerTotals + "JOIN documents d ON d.id=m.document_id WHERE d.date BETWEEN ?1 AND ?2 "
+                                   "GROUP BY un.name"},
+                  {std::string("2025-03-01"), std::string("2025-03-31")}});
+}
+
+// Part of a product name: ten products and their movements.
+void BM_LedgerTextSearch(benchmark::State& state) {
+  const std::string search = "Product004242";
+  const std::string where =
+      "WHERE p.name LIKE '%'||?1||'%' OR p.sku LIKE '%'||?1||'%' OR p.barcode=?1 COLLATE NOCASE "
+      "OR d.reference LIKE '%'||?1||'%' ";
+  measure(state, {[search](auto& connection) {
+                    return movement_ledger(connection, Json{{"search", search}}, false);
+                  },
+                  {kLedgerPage + where + "ORDER BY m.rowid DESC LIMIT 50",
+                   kLedgerTotals + "JOIN documents d ON d.id=m.document_id " + where + "GROUP BY un.name"},
+                  {search}});
+}
+
+// The last page of the unfiltered stock report: 1,000,000 rows.
+void BM_StockReportLatePage(benchmark::State& state) {
+  const std::int64_t offset = 100000 * 10 - 50;
+  measure(state, {[offset](auto& connection) {
+                    return stock_report(connection, Json{{"offset", offset}}, false);
+                  },
+                  {"SELECT * FROM (" + kStockRows + ")" + kStockOrder + " LIMIT 50 OFFSET ?1", stock_totals("")},
+                  {offset}});
+}
+
+void BM_StockReportAlertsLow(benchmark::State& state) {
+  measure(state, {[](auto& connection) { return stock_report(connection, Json{{"alert", "low"}}, false); },
+                  {"SELECT * FROM (" + kStockRows + ") WHERE alert<>'ok'" + kStockOrder + " LIMIT 50",
+                   stock_totals(" WHERE alert<>'ok'")},
+                  {}});
+}
+
+void BM_ProductSearchLatePage(benchmark::State& state) {
+  const std::int64_t offset = 100000 - 50;
+  measure(state, {[offset](auto& connection) {
+                    return product_search(connection, Json{{"offset", offset}});
+                  },
+                  {"SELECT p.*,u.name FROM products p JOIN units u ON u.id=p.unit_id ORDER BY p.name,p.id "
+                   "LIMIT 50 OFFSET ?1"},
+                  {offset}});
+}
+
+BENCHMARK(BM_Dashboard)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_LedgerFirstPage)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_LedgerOneProduct)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_LedgerOneMonth)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_LedgerTextSearch)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_StockReportLatePage)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_StockReportAlertsLow)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_ProductSearchLatePage)->Apply(bench::at_both_database_sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
