@@ -10,7 +10,7 @@ const texts = {
   fr: {
     products: 'Produits',
     warehouses: 'Dépôts / Magasins',
-    assignCategory: 'Changer de catégorie',
+    assignCategory: 'Changer la catégorie',
     bulkQuestion: 'Appliquer la modification aux produits sélectionnés (2) ?',
     confirm: 'Confirmer',
     saved: 'Enregistré',

@@ -6,7 +6,7 @@ import type { CrudTextRow, TextRow } from './types';
 export const crudTextRows: readonly CrudTextRow[] = [
   [
     'products',
-    'Références, prix et seuils de vos articles.',
+    'Références, prix et seuils de vos produits.',
     'Rechercher par nom, SKU ou code-barres…',
     'Nouveau produit',
     'Aucun produit pour le moment',
@@ -24,7 +24,7 @@ export const crudTextRows: readonly CrudTextRow[] = [
     'Nouvelle catégorie',
     'Aucune catégorie pour le moment',
     'Créez une catégorie pour organiser le catalogue.',
-    'صنّف منتجاتك حسب العائلة.',
+    'جمّع منتجاتك في فئات.',
     'ابحث عن فئة…',
     'فئة جديدة',
     'لا توجد فئات بعد',

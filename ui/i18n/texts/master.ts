@@ -4,13 +4,13 @@ export const masterTexts: readonly TextRow[] = [
   ['master.import', 'Importer : {{entity}}', 'استيراد: {{entity}}'],
   [
     'master.hint',
-    'Importez un fichier CSV conforme au modèle. L’aperçu vérifie chaque ligne avant toute écriture.',
-    'استورد ملف CSV مطابقاً للنموذج. تتحقق المعاينة من كل صف قبل أي كتابة.',
+    'Importez un fichier CSV conforme au modèle. L’aperçu vérifie chaque ligne avant tout enregistrement.',
+    'استورد ملف CSV مطابقاً للنموذج. تتحقق المعاينة من كل صف قبل حفظ أي بيانات.',
   ],
   [
     'master.identity.categories',
     'Reconnaissance par nom exact normalisé. La description est enregistrée dans les notes.',
-    'التعرف بالاسم المطابق تماماً بعد التوحيد. يُحفظ الوصف في الملاحظات.',
+    'التعرف بالاسم المطابق تماماً بعد توحيد كتابته. يُحفظ الوصف في الملاحظات.',
   ],
   [
     'master.identity.warehouses',
@@ -22,18 +22,18 @@ export const masterTexts: readonly TextRow[] = [
     'Reconnaissance par ICE unique ou identité complète exacte : nom, adresse et téléphone ou email. Aucun rapprochement approximatif. Un ICE existant n’est pas effacé par une cellule vide.',
     'التعرف بقيمة ICE فريدة أو بهوية كاملة مطابقة: الاسم والعنوان والهاتف أو البريد الإلكتروني. لا مطابقة تقريبية. لا تمحو خلية فارغة قيمة ICE موجودة.',
   ],
-  ['master.policy', 'Règle pour les fiches existantes', 'السياسة تجاه السجلات الموجودة'],
+  ['master.policy', 'Règle pour les fiches existantes', 'قاعدة التعامل مع السجلات الموجودة'],
   ['master.total', 'Lignes', 'الصفوف'],
   ['master.valid', 'Valides', 'صالحة'],
   ['master.existing', 'Existantes', 'موجودة'],
   ['master.updated', 'Mises à jour', 'محدثة'],
   ['master.skipped', 'Ignorées', 'متجاهلة'],
   ['master.rejected', 'Rejetées', 'مرفوضة'],
-  ['master.created', 'Créées', 'منشأة'],
+  ['master.created', 'Créées', 'جديدة'],
   [
     'master.result',
     'Import terminé : {{created}} créées, {{updated}} mises à jour, {{skipped}} ignorées, {{rejected}} rejetées sur {{total}} lignes.',
-    'اكتمل الاستيراد: {{created}} منشأة، {{updated}} محدثة، {{skipped}} متجاهلة، {{rejected}} مرفوضة من أصل {{total}} صف.',
+    'اكتمل الاستيراد — جديدة: {{created}}، محدَّثة: {{updated}}، متجاهَلة: {{skipped}}، مرفوضة: {{rejected}}، إجمالي الصفوف: {{total}}.',
   ],
   ['master.rowError', 'Ligne {{row}} — {{message}}', 'الصف {{row}} — {{message}}'],
   [
@@ -44,7 +44,7 @@ export const masterTexts: readonly TextRow[] = [
   [
     'master.fileError',
     'Le fichier CSV n’a pas pu être lu. Sélectionnez un CSV UTF-8 de moins de 8 Mo.',
-    'تعذرت قراءة ملف CSV. اختر ملف CSV بترميز UTF-8 أقل من 8 ميغابايت.',
+    'تعذرت قراءة ملف CSV. اختر ملف CSV بترميز UTF-8 لا يتجاوز حجمه 8 ميغابايت.',
   ],
   [
     'master.validationError',

@@ -7,7 +7,7 @@ export const polishTexts: readonly TextRow[] = [
   ['polish.collapse', 'Réduire le menu', 'طي القائمة'],
   ['polish.expand', 'Déployer le menu', 'توسيع القائمة'],
   ['polish.searchProduct', 'Rechercher un produit', 'البحث عن منتج'],
-  ['polish.selected', 'Sélection : {{count}}', 'المحدد: {{count}}'],
+  ['polish.selected', 'Sélection : {{count}}', 'العناصر المحددة: {{count}}'],
   ['polish.clearSelection', 'Effacer la sélection', 'مسح التحديد'],
   ['polish.pagination', 'Pagination', 'ترقيم الصفحات'],
   ['polish.countProgress', 'Comptés : {{count}} / {{total}}', 'المعدود: {{count}} / {{total}}'],
@@ -49,7 +49,7 @@ export const polishTexts: readonly TextRow[] = [
   [
     'polish.reportDescription',
     'Choisissez un rapport, filtrez-le, puis exportez-le ou imprimez-le.',
-    'اختر تقريراً وصفّه ثم صدّره أو اطبعه.',
+    'اختر تقريراً وطبّق عليه المرشحات، ثم صدّره أو اطبعه.',
   ],
   [
     'polish.printHint',
@@ -97,7 +97,7 @@ export const polishTexts: readonly TextRow[] = [
   ],
   ['polish.stockPolicy', 'Règles de stock', 'قواعد المخزون'],
   ['polish.permissionView', 'Consulter', 'الاطلاع'],
-  ['polish.permissionManage', 'Gérer', 'الإدارة'],
+  ['polish.permissionManage', 'Gérer', 'التعديل'],
   [
     'polish.subtitle.catalogue',
     'Données de référence de vos produits et partenaires.',
@@ -125,7 +125,7 @@ export const polishTexts: readonly TextRow[] = [
     'تقارير قابلة للتصفية والتصدير والطباعة.',
   ],
   ['polish.activeProducts', 'Produits actifs', 'المنتجات النشطة'],
-  ['polish.belowThreshold', 'Sous seuil', 'تحت العتبة'],
+  ['polish.belowThreshold', 'Sous seuil', 'تحت الحد'],
   [
     'polish.scanHelp',
     'Scannez un code-barres ou saisissez un SKU, puis appuyez sur Entrée.',

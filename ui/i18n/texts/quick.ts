@@ -7,5 +7,5 @@ export const quickTexts: readonly TextRow[] = [
   ['quick.transfer', 'Nouveau transfert', 'تحويل جديد'],
   ['quick.inventory', 'Nouvel inventaire', 'جرد جديد'],
   ['quick.out', 'Produits en rupture', 'منتجات نافدة'],
-  ['quick.low', 'Produits sous seuil', 'منتجات تحت العتبة'],
+  ['quick.low', 'Produits sous seuil', 'منتجات تحت الحد'],
 ];

@@ -8,9 +8,9 @@ export const recoveryTexts: readonly TextRow[] = [
     'يؤكد مسؤول آخر هويته لتعيين كلمة المرور الجديدة لهذا الحساب.',
   ],
   ['recovery.target', 'Compte à réinitialiser', 'الحساب المراد إعادة تعيينه'],
-  ['recovery.verification', 'Vérification par un administrateur', 'التحقق من طرف مسؤول'],
-  ['recovery.adminRoute', 'Mot de passe administrateur oublié', 'نسيان كلمة مرور المسؤول'],
-  ['recovery.userRoute', 'Mot de passe utilisateur oublié', 'نسيان كلمة مرور مستخدم'],
+  ['recovery.verification', 'Vérification par un administrateur', 'التحقق من قِبل مسؤول'],
+  ['recovery.adminRoute', 'Mot de passe administrateur oublié', 'كلمة مرور مسؤول منسية'],
+  ['recovery.userRoute', 'Mot de passe utilisateur oublié', 'كلمة مرور مستخدم منسية'],
   [
     'recovery.adminIntro',
     'Le mot de passe oublié est celui d’un administrateur.',

@@ -2,12 +2,12 @@ import type { TextRow } from './types';
 
 export const reworkTexts: readonly TextRow[] = [
   ['rework.welcome', 'Bienvenue', 'مرحباً بك'],
-  ['rework.loginSubtitle', 'Accédez à la gestion de votre stock.', 'ادخل إلى إدارة مخزونك.'],
+  ['rework.loginSubtitle', 'Accédez à la gestion de votre stock.', 'سجّل الدخول لإدارة مخزونك.'],
   ['rework.brandSubtitle', 'Gestion de stock simple et fiable', 'إدارة مخزون بسيطة وموثوقة'],
   [
     'rework.benefit1',
     'Entrées, sorties, transferts et inventaires tracés',
-    'إدخالات وإخراجات وتحويلات وجرود موثقة',
+    'إدخالات وإخراجات وتحويلات وعمليات جرد موثقة',
   ],
   [
     'rework.benefit2',
@@ -107,6 +107,6 @@ export const reworkTexts: readonly TextRow[] = [
   [
     'rework.securityInfo',
     'Les mots de passe sont protégés par Argon2id. Une session expire après 30 minutes d’inactivité ou 12 heures après la connexion. Cinq échecs de connexion rapprochés bloquent l’identifiant pendant une minute.',
-    'كلمات المرور محمية بخوارزمية Argon2id. تنتهي الجلسة بعد 30 دقيقة من عدم النشاط أو بعد 12 ساعة من تسجيل الدخول. خمس محاولات دخول فاشلة متتالية تحظر اسم المستخدم لمدة دقيقة.',
+    'كلمات المرور محمية بخوارزمية Argon2id. تنتهي الجلسة بعد 30 دقيقة من عدم النشاط أو بعد 12 ساعة من تسجيل الدخول. خمس محاولات دخول فاشلة متقاربة تحظر اسم المستخدم لمدة دقيقة.',
   ],
 ];

@@ -8,7 +8,7 @@ export const uxfinalTexts: readonly TextRow[] = [
   ],
   [
     'uxfinal.productsSubtitle',
-    'Gérez vos articles, leurs prix et leurs seuils.',
+    'Gérez vos produits, leurs prix et leurs seuils.',
     'أدر منتجاتك وأسعارها وعتباتها.',
   ],
   ['uxfinal.rowActions', 'Actions pour', 'إجراءات'],
@@ -29,10 +29,10 @@ export const uxfinalTexts: readonly TextRow[] = [
   ['uxfinal.historyTitle', 'Suppression impossible', 'تعذر الحذف'],
   [
     'uxfinal.historyMessage',
-    'Ce produit possède un historique de stock et ne peut pas être supprimé. Vous pouvez le désactiver pour le retirer des listes.',
-    'لهذا المنتج سجل مخزون ولا يمكن حذفه. يمكنك تعطيله لإخفائه من القوائم.',
+    'Ce produit possède un historique de stock et ne peut pas être supprimé. Vous pouvez l’archiver pour le retirer des listes.',
+    'لهذا المنتج سجل مخزون ولا يمكن حذفه. يمكنك أرشفته لإخفائه من القوائم.',
   ],
-  ['uxfinal.deactivateProduct', 'Désactiver le produit', 'تعطيل المنتج'],
+  ['uxfinal.deactivateProduct', 'Archiver le produit', 'أرشفة المنتج'],
   ['uxfinal.activate', 'Activer', 'تفعيل'],
   ['uxfinal.deactivate', 'Désactiver', 'تعطيل'],
   ['uxfinal.stockColumn', 'Stock', 'المخزون'],
