@@ -17,7 +17,7 @@ const texts = {
     unknownUnit: 'Unité inconnue ou inactive.',
     confirmImport: 'Confirmer l’import',
     confirm: 'Confirmer',
-    productSummary: 'Import terminé : 1 créés, 1 mis à jour, 0 ignorés, 1 rejetés.',
+    productSummary: 'Import terminé : 1 créé, 1 mis à jour, 0 ignoré, 1 rejeté.',
     supplierSummary: 'Import terminé : 2 créées, 0 mises à jour, 0 ignorées, 0 rejetées sur 2 lignes.',
   },
   ar: {

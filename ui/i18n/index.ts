@@ -24,7 +24,10 @@
  *
  * Keys hold points as part of their name (no key or namespace separators).
  * Counted texts: "crud.results" takes `count` (chooses the plural form) and
- * `value` (the count already formatted for the language).
+ * `value` (the count already formatted for the language). "importReview"
+ * takes `count`; "importSummary" takes the largest of its four counts as
+ * `count`, "master.result" its `total`: French then reads the singular form
+ * (texts/singulars.ts) when that is 0 or 1.
  * "uxfinal.rowActions" is followed by a blank and the row's name.
  * Placeholders, by key: uxfinal.deleteMessage {{name}}, bulkConfirm
  * {{count}}, polish.selected {{count}}, polish.lineCount {{count}}, polish.confirmDetails {{count}} {{warehouse}},

@@ -2,17 +2,38 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import quoted from './quoted-texts.json';
+import { createInstance } from 'i18next';
+import { translationOptions } from './index';
 import { ar, fr, textFamilies } from './tables';
+import { frenchSingularTexts } from './texts/singulars';
 
 const expectedKeys = Object.values(quoted.keyFamilies).flat();
 const tables = { fr, ar } as const;
 const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort();
 
 describe('translation tables', () => {
-  it('hold exactly the 613 listed keys in both languages', () => {
+  it('hold exactly the 613 listed keys in both languages, and the French singular forms', () => {
     expect(expectedKeys).toHaveLength(613);
-    expect(Object.keys(fr).sort()).toEqual([...expectedKeys].sort());
+    const singulars = frenchSingularTexts.map(([key]) => key);
+    expect(Object.keys(fr).sort()).toEqual([...expectedKeys, ...singulars].sort());
     expect(Object.keys(ar).sort()).toEqual([...expectedKeys].sort());
+  });
+
+  it('give the counted sentences quoted without a singular their French singular form', () => {
+    const i18n = createInstance();
+    void i18n.init(translationOptions('fr'));
+    for (const [key, text] of frenchSingularTexts) {
+      const base = key.replace(/_one$/, '');
+      expect(quoted.fr[base as keyof typeof quoted.fr], key).toBeTruthy();
+      expect(placeholders(text), key).toEqual(placeholders(fr[base]));
+    }
+    const counts = { created: 1, updated: 0, skipped: 0, rejected: 0 };
+    expect(i18n.t('importSummary', { ...counts, count: 1 })).toBe('Import terminé : 1 créé, 0 mis à jour, 0 ignoré, 0 rejeté.');
+    expect(i18n.t('importSummary', { ...counts, created: 2, count: 2 })).toBe('Import terminé : 2 créés, 0 mis à jour, 0 ignorés, 0 rejetés.');
+    expect([1, 3].map((count) => i18n.t('importReview', { count }))).toEqual(['1 ligne à examiner', '3 lignes à examiner']);
+    // Arabic keeps its own text for one, never the French singular.
+    void i18n.changeLanguage('ar');
+    expect(i18n.t('importReview', { count: 1 })).toBe(ar.importReview.replace('{{count}}', '1'));
   });
 
   it('define every key once across the partial tables', () => {
@@ -27,7 +48,8 @@ describe('translation tables', () => {
     const dir = resolve(import.meta.dirname, 'texts');
     const keys: string[] = [];
     const entities: string[] = [];
-    for (const file of readdirSync(dir).filter((f) => f.endsWith('.ts'))) {
+    // The French singular forms are rows of two texts, checked apart.
+    for (const file of readdirSync(dir).filter((f) => f.endsWith('.ts') && f !== 'singulars.ts')) {
       const source = readFileSync(resolve(dir, file), 'utf8');
       const split = source.indexOf('export const crudTexts');
       const listRows = split < 0 ? '' : source.slice(0, split);

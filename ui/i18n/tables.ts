@@ -13,6 +13,7 @@ import { plainTexts } from './texts/plain';
 import { polishTexts } from './texts/polish';
 import { quickTexts } from './texts/quick';
 import { recoveryTexts } from './texts/recovery';
+import { frenchSingularTexts } from './texts/singulars';
 import { reworkTexts } from './texts/rework';
 import type { CrudTextRow, TextRow } from './texts/types';
 import { uxTexts } from './texts/ux';
@@ -63,6 +64,6 @@ function assemble(column: 1 | 2): TranslationTable {
   return Object.freeze(table);
 }
 
-export const fr: TranslationTable = assemble(1);
+export const fr: TranslationTable = Object.freeze({ ...assemble(1), ...Object.fromEntries(frenchSingularTexts) });
 export const ar: TranslationTable = assemble(2);
 export const translationTables: Readonly<Record<Language, TranslationTable>> = { fr, ar };

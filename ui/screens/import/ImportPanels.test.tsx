@@ -104,7 +104,7 @@ describe('ProductImportPanel', () => {
     const dialog = screen.getByRole('dialog');
     expect(within(dialog).getByText(fr.importConfirm)).toBeTruthy();
     fireEvent.click(within(dialog).getByRole('button', { name: fr['common.confirm'] }));
-    expect(await screen.findByText('Import terminé : 1 créés, 1 mis à jour, 0 ignorés, 1 rejetés.')).toBeTruthy();
+    expect(await screen.findByText('Import terminé : 1 créé, 1 mis à jour, 0 ignoré, 1 rejeté.')).toBeTruthy();
     expect(operation(calls, 'products.import')).toEqual([{ csv: PRODUCT_CSV, policy: 'update', confirmed: true }]);
     expect(onDone).toHaveBeenCalledTimes(1);
     expect(screen.queryByRole('dialog')).toBeNull();
@@ -134,9 +134,9 @@ describe('ProductImportPanel', () => {
   it('drops the preview when the policy changes', async () => {
     showProductPanel({ 'products.preview': () => productPreview(['create']) });
     await loadAndPreview();
-    await screen.findByText('1 lignes à examiner');
+    await screen.findByText('1 ligne à examiner');
     fireEvent.change(screen.getByLabelText(fr.matchingPolicy), { target: { value: 'new' } });
-    expect(screen.queryByText('1 lignes à examiner')).toBeNull();
+    expect(screen.queryByText('1 ligne à examiner')).toBeNull();
     expect(screen.queryByRole('button', { name: fr.confirmImport })).toBeNull();
   });
 

@@ -177,6 +177,7 @@ export function MasterImportPanel({ entity, onDone, onClose, heading }: MasterIm
               skipped: result.skipped,
               rejected: result.rejected,
               total: result.total,
+              count: result.total,
             })}
           </p>
           {result.errors.length > 0 && <ImportErrorTable errors={result.errors} label={t('error')} errorText={errorText} />}

@@ -129,7 +129,13 @@ export const ProductImportPanel = forwardRef<HTMLButtonElement, ProductImportPan
       {result && (
         <div className="import-review">
           <p role="status" className="import-result">
-            {t('importSummary', { created: result.created, updated: result.updated, skipped: result.skipped, rejected: result.rejected })}
+            {t('importSummary', {
+              created: result.created,
+              updated: result.updated,
+              skipped: result.skipped,
+              rejected: result.rejected,
+              count: Math.max(result.created, result.updated, result.skipped, result.rejected),
+            })}
           </p>
           {result.errors.length > 0 && <ImportErrorTable errors={result.errors} label={t('error')} errorText={errorText} />}
         </div>
