@@ -51,6 +51,7 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'e2e/**'],
+    setupFiles: ['./vitest.setup.ts'],
     // A file's first render pays for module warm-up; on a loaded machine that alone can pass 5 s.
     testTimeout: 20_000,
   },

@@ -1,12 +1,9 @@
-import { configure, fireEvent, screen, waitFor } from '@testing-library/react';
+import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { fr } from '../../i18n';
 import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
 import { TestSession } from '../../shell/testSession';
 import { CompanyScreen } from './CompanyScreen';
-
-// These screens wait on timers and several renders; a busy machine must not fail them.
-configure({ asyncUtilTimeout: 5000 });
 
 const argumentsOf = (calls: RecordedCall[], operation: string) =>
   calls.filter((call) => call.args.operation === operation).map((call) => call.args.args as Record<string, unknown>);

@@ -1,4 +1,4 @@
-import { configure, fireEvent, screen, waitFor } from '@testing-library/react';
+import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { fr } from '../../i18n';
 import { fakeBridge, renderWithShell, wholeText, type RecordedCall } from '../../shell/testing';
@@ -6,9 +6,6 @@ import { TestSession } from '../../shell/testSession';
 import type { Row } from '../../shell/components/cells';
 import { EntityDetail } from './EntityDetail';
 import type { DetailEntity } from './entityFields';
-
-// These screens wait on timers and several renders; a busy machine must not fail them.
-configure({ asyncUtilTimeout: 5000 });
 
 type Answers = Parameters<typeof fakeBridge>[0];
 

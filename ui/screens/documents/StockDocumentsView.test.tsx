@@ -1,13 +1,10 @@
-import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { fr } from '../../i18n';
 import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
 import { TestSession } from '../../shell/testSession';
 import type { DocumentKind } from './columns';
 import { StockDocumentsView } from './StockDocumentsView';
-
-// These screens wait on timers and several renders; a busy machine must not fail them.
-configure({ asyncUtilTimeout: 5000 });
 
 type Answers = Parameters<typeof fakeBridge>[0];
 

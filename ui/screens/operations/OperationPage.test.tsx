@@ -1,4 +1,4 @@
-import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { fr } from '../../i18n';
 import { todayDate } from '../../shell/formats';
@@ -8,7 +8,6 @@ import { argumentsOf, TestSession } from '../testSession';
 import { OperationPage } from './OperationPage';
 
 // Generous limits: the suite often shares a busy machine, and each case walks a whole form.
-configure({ asyncUtilTimeout: 5000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 type Answers = Record<string, (args: Record<string, unknown>) => unknown>;
