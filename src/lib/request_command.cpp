@@ -1,9 +1,7 @@
 #include "lib/request_command.hpp"
 
-#include <optional>
-
 #include "engine/dispatcher.hpp"
-#include "lib/request_json.hpp"
+#include "lib/command_arguments.hpp"
 
 namespace depot {
 
@@ -11,43 +9,20 @@ std::string dump_json(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-namespace {
-
-// The shell's own rejection texts for undecodable arguments.
-std::string missing_key(std::string_view key) {
-  return "invalid args `" + std::string(key) + "` for command `stock_request`: command stock_request missing required key " +
-         std::string(key);
-}
-std::string wrong_type(std::string_view key, std::string_view expected) {
-  return "invalid args `" + std::string(key) + "` for command `stock_request`: invalid type, expected " +
-         std::string(expected);
-}
-
-}  // namespace
-
 CommandReply handle_stock_request(SharedAppState& shared, std::string_view arguments_json) {
-  if (!json_nesting_within_bound(arguments_json)) return {false, "INVALID_JSON"};
-  Json arguments = Json::parse(arguments_json, nullptr, /*allow_exceptions=*/false);
-  if (arguments.is_discarded() || !arguments.is_object())
-    return {false, "invalid args for command `stock_request`: expected a JSON object"};
-
-  std::optional<std::string> token;
-  if (auto it = arguments.find("token"); it != arguments.end() && !it->is_null()) {
-    if (!it->is_string()) return {false, wrong_type("token", "a string or null")};
-    token = it->get<std::string>();
-  }
-  auto operation_it = arguments.find("operation");
-  if (operation_it == arguments.end()) return {false, missing_key("operation")};
-  if (!operation_it->is_string()) return {false, wrong_type("operation", "a string")};
-  auto args_it = arguments.find("args");
-  if (args_it == arguments.end()) return {false, missing_key("args")};
-
-  std::string operation = operation_it->get<std::string>();
-  Json args = std::move(*args_it);
+  constexpr std::string_view kCommand = "stock_request";
+  auto arguments = command_arguments(kCommand, arguments_json);
+  if (!arguments) return {false, arguments.error()};
+  auto token = token_argument(kCommand, *arguments);
+  if (!token) return {false, token.error()};
+  auto operation = required_text_argument(kCommand, *arguments, "operation");
+  if (!operation) return {false, operation.error()};
+  auto args = required_argument(kCommand, *arguments, "args");
+  if (!args) return {false, args.error()};
 
   CommandReply reply{false, "STORAGE_ERROR"};
   shared.with_lock([&](AppState& state) {
-    EngineResult result = dispatch_operation(state, token, operation, std::move(args));
+    EngineResult result = dispatch_operation(state, *token, *operation, std::move(*args));
     reply = result ? CommandReply{true, dump_json(*result)} : CommandReply{false, result.error()};
   });
   return reply;
