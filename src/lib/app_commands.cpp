@@ -1,11 +1,12 @@
 #include "lib/app_commands.hpp"
 
+#include "lib/document_command.hpp"
 #include "lib/request_json.hpp"
 
 namespace depot {
 
 bool handle_app_command(SharedAppState& shared, std::string_view command, std::string_view arguments_json,
-                        const CommandReplyFn& reply) {
+                        const CommandReplyFn& reply, const CommandOrigin& origin) {
   const bool ours = command == "stock_request" || command == "stock_document";
   if (ours && !json_nesting_within_bound(arguments_json)) {
     reply(CommandReply{false, "INVALID_JSON"});
@@ -16,8 +17,7 @@ bool handle_app_command(SharedAppState& shared, std::string_view command, std::s
     return true;
   }
   if (command == "stock_document") {
-    // Native printing and PDF output are not built yet.
-    reply(CommandReply{false, "PRINT_UNAVAILABLE"});
+    handle_stock_document(shared, origin, arguments_json, reply);
     return true;
   }
   return false;

@@ -76,7 +76,7 @@ TEST_F(RequestCommand, AppCommandsAnswerTheirNamesOnly) {
   EXPECT_TRUE(handle_app_command(*shared, "stock_request", R"({"operation": "app.info", "args": {}})", keep));
   ASSERT_TRUE(reply && reply->ok);
   EXPECT_TRUE(handle_app_command(*shared, "stock_document", R"({"token": null, "args": {}, "action": "pdf"})", keep));
-  EXPECT_EQ(reply->body, "PRINT_UNAVAILABLE");
+  EXPECT_EQ(reply->body, "UNAUTHORIZED");
   reply.reset();
   EXPECT_FALSE(handle_app_command(*shared, "plugin:dialog|open", "{}", keep));
   EXPECT_FALSE(reply);
@@ -102,6 +102,30 @@ TEST_F(RequestCommand, DeeplyNestedArgumentsAreRefusedUnread) {
   ASSERT_TRUE(document);
   EXPECT_EQ(document->body, "INVALID_JSON");
   EXPECT_TRUE(handle_stock_request(*shared, R"({"operation": "app.info", "args": {}})").ok);
+}
+
+TEST_F(RequestCommand, TheDocumentCommandDecodesItsArgumentsFirst) {
+  struct Case {
+    const char* arguments;
+    const char* answer;  // a part of the rejection text
+  };
+  const Case cases[] = {
+      {R"({"token": null, "args": {}})", "missing required key action"},
+      {R"({"token": null, "action": "pdf"})", "missing required key args"},
+      {R"({"args": {}, "action": 1})", "`action`"},
+      {R"({"token": 7, "args": {}, "action": "pdf"})", "`token`"},
+      {R"("pdf")", "expected a JSON object"},
+      // Decoded: the job itself refuses.
+      {R"({"args": {}, "action": "preview"})", "FORBIDDEN"},
+      {R"({"args": {}, "action": "print"})", "UNAUTHORIZED"},
+  };
+  for (const Case& c : cases) {
+    std::optional<CommandReply> reply;
+    handle_app_command(*shared, "stock_document", c.arguments, [&](CommandReply r) { reply = std::move(r); });
+    ASSERT_TRUE(reply) << c.arguments;
+    EXPECT_FALSE(reply->ok) << c.arguments;
+    EXPECT_NE(reply->body.find(c.answer), std::string::npos) << c.arguments << " -> " << reply->body;
+  }
 }
 
 }  // namespace
