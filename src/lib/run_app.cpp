@@ -79,8 +79,9 @@ int run(int, char**) {
     state = std::make_unique<SharedAppState>(std::move(*opened));
     return *data_dir;
   };
-  app.commands = [&state](std::string_view command, std::string_view arguments, const CommandReplyFn& reply) {
-    return handle_app_command(*state, command, arguments, reply);
+  app.commands = [&state](const CommandOrigin& origin, std::string_view command, std::string_view arguments,
+                          const CommandReplyFn& reply) {
+    return handle_app_command(*state, command, arguments, reply, origin);
   };
 
   auto ended = shell::run_desktop(std::move(app));

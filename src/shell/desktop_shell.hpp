@@ -35,9 +35,11 @@ struct DesktopApp {
   // text; a failure ends start-up without a window.
   std::function<Result<std::filesystem::path>()> setup;
 
-  // The application's commands from the page; false for a name it does not
-  // answer. The shell answers the dialog commands itself.
-  std::function<bool(std::string_view command, std::string_view arguments_json, const CommandReplyFn& reply)>
+  // The application's commands from the page, with the calling window and
+  // the shell's document windows; false for a name it does not answer. The
+  // shell answers the dialog commands itself.
+  std::function<bool(const CommandOrigin& origin, std::string_view command, std::string_view arguments_json,
+                     const CommandReplyFn& reply)>
       commands;
 };
 
@@ -53,5 +55,26 @@ std::expected<int, ShellFailure> run_desktop(DesktopApp app);
 
 // The failure text of a set-up hook that failed with `error`.
 std::string setup_failure(std::string_view error);
+
+// The document windows without the application's main window, for the test
+// tools and the benchmarks: the toolkit runs on the calling thread, which
+// must own a display.
+class DocumentHost {
+ public:
+  virtual ~DocumentHost() = default;
+  virtual DocumentWindows& windows() = 0;
+  // Runs the event loop until `done` answers true.
+  virtual void run_until(const std::function<bool()>& done) = 0;
+  // With `cancel_print_dialogs`, every print dialog is cancelled as soon as
+  // it is shown and its window closed; this counts them.
+  virtual int print_dialogs_cancelled() const = 0;
+};
+
+struct DocumentHostOptions {
+  std::string application_id;
+  bool cancel_print_dialogs = false;
+};
+
+std::expected<std::unique_ptr<DocumentHost>, ShellFailure> open_document_host(const DocumentHostOptions& options);
 
 }  // namespace depot::shell

@@ -5,6 +5,16 @@
 //   a line that is not JSON, or nests deeper than
 //   the request bound                              -> {"err":"INVALID_JSON"}
 // A start-up failure prints {"err":"<code>"} and exits 1.
+//
+// With --display the driver also runs the document job in the window shell's
+// document windows (it then needs an X display):
+//   {"document": "pdf" | "print", "token": T, "args": V}
+//       runs the job as the shell's `stock_document` command does for the main
+//       window and prints its reply line ({"ok":true} | {"err":"CODE"}) when
+//       the job ends. A print job's line comes once its print dialog is shown;
+//       the driver then cancels that dialog and closes the window itself
+//       ({"err":"PRINT_DIALOG_NOT_SHOWN"} when no dialog came within 60 s).
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -12,24 +22,76 @@
 #include <optional>
 #include <string>
 
+#include "lib/app_commands.hpp"
 #include "lib/request_command.hpp"
 #include "lib/request_json.hpp"
 #include "lib/startup.hpp"
+#include "shell/desktop_shell.hpp"
 
 namespace {
 
 void print_err(const std::string& text) { std::cout << depot::dump_json(depot::Json{{"err", text}}) << '\n' << std::flush; }
 
+void print_reply(const depot::CommandReply& reply) {
+  if (reply.ok) {
+    std::cout << "{\"ok\":" << reply.body << "}\n" << std::flush;
+  } else {
+    print_err(reply.body);
+  }
+}
+
+constexpr std::chrono::seconds kPrintDialogWait{60};
+
+// One document request: {"document": action, "token": T, "args": V} is the
+// command's {"action", "token", "args"}.
+void run_document(depot::shell::DocumentHost& host, depot::SharedAppState& shared, depot::Json request) {
+  depot::Json arguments = std::move(request);
+  arguments["action"] = arguments["document"];
+  arguments.erase("document");
+  const bool print = arguments["action"] == "print";
+  const int dialogs_before = host.print_dialogs_cancelled();
+
+  std::optional<depot::CommandReply> reply;
+  depot::handle_app_command(
+      shared, "stock_document", depot::dump_json(arguments), [&](depot::CommandReply r) { reply = std::move(r); },
+      depot::CommandOrigin{.window_label = "main", .documents = &host.windows()});
+  host.run_until([&] { return reply.has_value(); });
+  if (reply->ok && print) {
+    bool waited_too_long = false;
+    const auto timer = host.windows().start_timer(kPrintDialogWait, [&] { waited_too_long = true; });
+    host.run_until([&] { return waited_too_long || host.print_dialogs_cancelled() > dialogs_before; });
+    host.windows().cancel_timer(timer);
+    if (waited_too_long) return print_err("PRINT_DIALOG_NOT_SHOWN");
+  }
+  // The command's own reply, {"ok":true}, is the line.
+  if (reply->ok) {
+    std::cout << reply->body << '\n' << std::flush;
+  } else {
+    print_err(reply->body);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string data_dir;
+  bool display = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) data_dir = argv[++i];
+    if (std::strcmp(argv[i], "--display") == 0) display = true;
   }
   if (data_dir.empty()) {
-    std::cerr << "usage: depotone-driver --data-dir DIR\n";
+    std::cerr << "usage: depotone-driver --data-dir DIR [--display]\n";
     return 2;
+  }
+  std::unique_ptr<depot::shell::DocumentHost> host;
+  if (display) {
+    auto opened = depot::shell::open_document_host({.application_id = depot::kApplicationId, .cancel_print_dialogs = true});
+    if (!opened) {
+      std::cerr << "depotone-driver: " << opened.error().description << '\n';
+      return 1;
+    }
+    host = std::move(*opened);
   }
   auto state = depot::open_app_state(data_dir);
   if (!state) {
@@ -66,12 +128,11 @@ int main(int argc, char** argv) {
       std::cout << "{\"ok\":true}\n" << std::flush;
       continue;
     }
-    auto reply = depot::handle_stock_request(shared, line);
-    if (reply.ok) {
-      std::cout << "{\"ok\":" << reply.body << "}\n" << std::flush;
-    } else {
-      print_err(reply.body);
+    if (host && request.is_object() && request.contains("document")) {
+      run_document(*host, shared, std::move(request));
+      continue;
     }
+    print_reply(depot::handle_stock_request(shared, line));
   }
   return 0;
 }

@@ -110,6 +110,27 @@ grep -qF "Failed to setup app: error encountered during setup hook: STORAGE_ERRO
   fail "setup failure: message missing: $(cat "$work/setup-failure.err")"
 grep -q "window opened" "$work/setup-failure.out" && fail "setup failure: the window opened"
 
+# A PDF through the main window's bridge: the document command answers later,
+# and a request sent after it is answered first, while the page prints.
+pdf_script='
+  const post = (cmd, args) => window.webkit.messageHandlers.depotone.postMessage({cmd, args});
+  const request = (operation, args, token = null) => post("stock_request", {token, operation, args}).then(JSON.parse);
+  await request("auth.setup", {username: "admin", name: "Chef", password: "motdepasse-admin"});
+  const {token} = await request("auth.login", {username: "admin", password: "motdepasse-admin"});
+  const order = [];
+  const args = {title: "Etat du stock", headers: ["Produit", "Quantite"], rows: [["Vis M6", "12"]], details: [],
+    language: "fr", orientation: "portrait", path: "'"$work"'/stock.pdf"};
+  const pdf = post("stock_document", {token, args, action: "pdf"}).then((r) => { order.push("pdf"); return JSON.parse(r); });
+  const info = request("app.info", {}).then(() => order.push("info"));
+  const [reply] = await Promise.all([pdf, info]);
+  return JSON.stringify({reply, order});'
+mkdir -p "$work/tmp"
+TMPDIR="$work/tmp" run_app document "$pdf_script"
+expected='smoke-result: {"reply":{"ok":true},"order":["info","pdf"]}'
+grep -qxF "$expected" "$work/document.out" || fail "document: expected '$expected', got '$(cat "$work/document.out")'"
+head -c 5 "$work/stock.pdf" 2>/dev/null | grep -qx -- "%PDF-" || fail "document: no PDF written"
+ls "$work/tmp" | grep -q "^document-" && fail "document: a job folder was left behind"
+
 # Without any display the shell reports its failure.
 DEPOTONE_SMOKE_SCRIPT='return 1;' "$app" >"$work/no-display.out" 2>"$work/no-display.err"
 status=$?

@@ -63,7 +63,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     run_dialog_command(shell, command, arguments, [answer](Result<Json> value) {
       answer(value ? CommandReply{true, dump_json(*value)} : CommandReply{false, value.error()});
     });
-  } else if (!shell.app.commands(command, dump_json(arguments), answer)) {
+  } else if (!shell.app.commands(CommandOrigin{shell.app.main_window.label, shell.documents.get()}, command,
+                                 dump_json(arguments), answer)) {
     answer({false, unknown_command_message(command)});
   }
   return TRUE;
@@ -71,6 +72,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 }  // namespace
 
+// Registered on the main window's content manager only: every command that
+// arrives here comes from the main window (a document window has no bridge).
 void register_command_bridge(GtkShell& shell, WebKitUserContentManager* manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeName, nullptr);
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeName;

@@ -3,8 +3,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+
+#include "document_output/document_job.hpp"
 
 #include "shell/desktop_shell.hpp"
 
@@ -18,14 +23,78 @@ inline constexpr const char* kOrigin = "app://localhost";
 // The page posts {cmd, args} to window.webkit.messageHandlers.<kBridgeName>.
 inline constexpr const char* kBridgeName = "depotone";
 
+// The hidden document windows of the document job, each with its own web
+// view: no command bridge, no page script, no developer extras, no new
+// windows, and only the navigations its job allows.
+class GtkDocumentWindows final : public DocumentWindows {
+ public:
+  explicit GtkDocumentWindows(bool cancel_print_dialogs = false) : cancel_print_dialogs_(cancel_print_dialogs) {}
+  ~GtkDocumentWindows() override;
+  GtkDocumentWindows(const GtkDocumentWindows&) = delete;
+  GtkDocumentWindows& operator=(const GtkDocumentWindows&) = delete;
+
+  std::filesystem::path temporary_folder() override;
+  std::optional<WindowId> create_window(const DocumentWindowSpec& spec) override;
+  bool prepare(WindowId window, std::shared_ptr<DocumentJob> job) override;
+  void close_window(WindowId window) override;
+  TimerId start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override;
+  void cancel_timer(TimerId timer) override;
+
+  // Test tools: cancel each print dialog once shown, then close its window.
+  bool cancels_print_dialogs() const { return cancel_print_dialogs_; }
+  void count_cancelled_print_dialog() { ++print_dialogs_cancelled_; }
+  int print_dialogs_cancelled() const { return print_dialogs_cancelled_; }
+
+ private:
+  struct Window {
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+  };
+  struct Timer;
+  static void forget_window(GtkWidget* window, gpointer data);
+  static gboolean fire_timer(gpointer data);
+
+  WebKitWebContext* context();
+
+  bool cancel_print_dialogs_ = false;
+  int print_dialogs_cancelled_ = 0;
+  WebKitWebContext* context_ = nullptr;
+  std::unordered_map<WindowId, Window> windows_;
+  WindowId next_window_ = 1;
+  std::unordered_map<TimerId, guint> timers_;  // -> GLib source id
+  TimerId next_timer_ = 1;
+};
+
+// Sets up the job in the window's web view: A4 print settings in the job's
+// orientation with the page's margins, the marked page loaded, the marker
+// checked after each finished load, then (once) the print dialog or the PDF.
+// Every failure is reported through the job's result slot.
+void prepare_document_webview(GtkDocumentWindows& windows, GtkWindow* window, WebKitWebView* view,
+                              std::shared_ptr<DocumentJob> job);
+
+// The application's icon (the default of every window) and no recent-files
+// list; run before any window exists.
+void apply_desktop_identity(const std::string& application_id);
+
+// Initialises GTK on the calling thread with the application's identity; the
+// failure when there is no display.
+std::optional<ShellFailure> start_toolkit(const std::string& application_id);
+
 struct GtkShell {
   DesktopApp app;
+  std::unique_ptr<GtkDocumentWindows> documents = std::make_unique<GtkDocumentWindows>();
   GtkApplication* application = nullptr;
   GtkWindow* main_window = nullptr;
   WebKitWebView* web_view = nullptr;
   std::optional<ShellFailure> failure;
   int exit_code = 0;
 };
+
+// A web view's "decide-policy": a navigation goes ahead only when `allow`
+// accepts its address, a new window never opens, and responses keep
+// WebKit's own decision.
+gboolean decide_by_address(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                           const std::function<bool(std::string_view)>& allow);
 
 // Serves the embedded files under kOrigin on `context`.
 void register_app_scheme(GtkShell& shell, WebKitWebContext* context);

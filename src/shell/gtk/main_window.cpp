@@ -10,34 +10,15 @@ namespace depot::shell::gtk {
 
 namespace {
 
-bool within_app_origin(const char* uri) {
-  const std::string prefix = std::string(kOrigin) + "/";
-  return uri != nullptr && std::string_view(uri).starts_with(prefix);
-}
+bool within_app_origin(std::string_view uri) { return uri.starts_with(std::string(kOrigin) + "/"); }
 
 // An inline frame showing text the page gave it (the print preview's page):
 // it loads nothing from anywhere.
-bool is_srcdoc_frame(const char* uri) { return uri != nullptr && std::string_view(uri) == "about:srcdoc"; }
+bool is_srcdoc_frame(std::string_view uri) { return uri == "about:srcdoc"; }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-  switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      WebKitNavigationAction* action =
-          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (within_app_origin(uri) || is_srcdoc_frame(uri)) {
-        webkit_policy_decision_use(decision);
-      } else {
-        webkit_policy_decision_ignore(decision);
-      }
-      return TRUE;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    default:
-      return FALSE;  // responses: WebKit's own decision
-  }
+  return decide_by_address(decision, type,
+                           [](std::string_view uri) { return within_app_origin(uri) || is_srcdoc_frame(uri); });
 }
 
 // No window is ever created for the page.
@@ -72,9 +53,6 @@ WebKitWebContext* new_web_context(GtkShell& shell, const std::filesystem::path& 
 
 Result<void> open_main_window(GtkShell& shell, const std::filesystem::path& data_dir) {
   const WindowSettings& settings = shell.app.main_window;
-
-  // Opened and saved paths would otherwise land in GTK's recent-files list.
-  g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
 
   WebKitWebContext* context = new_web_context(shell, data_dir);
   WebKitUserContentManager* content_manager = webkit_user_content_manager_new();

@@ -30,14 +30,24 @@ void on_activate(GtkApplication* application, gpointer data) {
 }  // namespace
 }  // namespace gtk
 
-std::expected<int, ShellFailure> run_desktop(DesktopApp app) {
+namespace gtk {
+
+std::optional<ShellFailure> start_toolkit(const std::string& application_id) {
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
-    return std::unexpected(ShellFailure{std::string("cannot open display: ") + (display != nullptr ? display : "")});
+    return ShellFailure{std::string("cannot open display: ") + (display != nullptr ? display : "")};
   }
+  g_set_prgname(application_id.c_str());
+  apply_desktop_identity(application_id);
+  return std::nullopt;
+}
+
+}  // namespace gtk
+
+std::expected<int, ShellFailure> run_desktop(DesktopApp app) {
+  if (auto failure = gtk::start_toolkit(app.application_id)) return std::unexpected(*failure);
   gtk::GtkShell shell;
   shell.app = std::move(app);
-  g_set_prgname(shell.app.application_id.c_str());
   g_set_application_name(shell.app.main_window.title.c_str());
   shell.application = gtk_application_new(shell.app.application_id.c_str(), G_APPLICATION_NON_UNIQUE);
   if (shell.application == nullptr) return std::unexpected(ShellFailure{"the application cannot be created"});

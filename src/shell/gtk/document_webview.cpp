@@ -1,0 +1,191 @@
+// Inside a document window's web view: the page is loaded from its data
+// address; after each finished load a one-line script confirms that the page
+// shown is the job's own; the first confirmation (and only that one) either
+// shows the window with the system print dialog or prints the page to the
+// job's PDF file. WebKit ignores the page's own @page rule, so the page setup
+// carries A4, the orientation and the page's margins.
+#include <cstring>
+
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace depot::shell::gtk {
+
+namespace {
+
+// Margins of the printable page, in millimetres.
+constexpr double kTopMargin = 14, kSideMargin = 12, kBottomMargin = 16;
+// How often the test tools look for a print dialog to cancel.
+constexpr guint kDialogPollMilliseconds = 50;
+
+struct WebViewJob {
+  GtkDocumentWindows& windows;
+  GtkWindow* window;
+  WebKitWebView* view;
+  std::shared_ptr<DocumentJob> job;
+  GtkPrintSettings* settings = nullptr;
+  GtkPageSetup* page_setup = nullptr;
+  bool done = false;         // the marker passed once: print or PDF has started
+  bool load_failed = false;  // the current load failed
+
+  ~WebViewJob() {
+    if (settings != nullptr) g_object_unref(settings);
+    if (page_setup != nullptr) g_object_unref(page_setup);
+  }
+};
+
+using SharedWebViewJob = std::shared_ptr<WebViewJob>;
+
+// A share of the job for a GLib callback's user data.
+gpointer share(const SharedWebViewJob& job) { return new SharedWebViewJob(job); }
+void release_share(gpointer data, GClosure* = nullptr) { delete static_cast<SharedWebViewJob*>(data); }
+WebViewJob& shared_job(gpointer data) { return **static_cast<SharedWebViewJob*>(data); }
+
+void report(const DocumentJob& job, JobOutcome outcome) { send_job_result(*job.result_slot, std::move(outcome)); }
+
+GtkPageSetup* a4_page_setup(bool landscape) {
+  GtkPageSetup* setup = gtk_page_setup_new();
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_page_setup_set_paper_size(setup, a4);
+  gtk_paper_size_free(a4);
+  gtk_page_setup_set_orientation(setup, landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_top_margin(setup, kTopMargin, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(setup, kSideMargin, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(setup, kBottomMargin, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(setup, kSideMargin, GTK_UNIT_MM);
+  return setup;
+}
+
+// Print settings for the dialog; a PDF job also names the file printer and
+// the job's PDF file. None when the file name has no file address.
+GtkPrintSettings* print_settings(const DocumentJob& job) {
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_print_settings_set_paper_size(settings, a4);
+  gtk_paper_size_free(a4);
+  gtk_print_settings_set_orientation(settings,
+                                     job.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+  if (job.print) return settings;
+  char* uri = g_filename_to_uri(job.pdf_path.c_str(), nullptr, nullptr);
+  if (uri == nullptr) {
+    g_object_unref(settings);
+    return nullptr;
+  }
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  g_free(uri);
+  return settings;
+}
+
+WebKitPrintOperation* new_print_operation(WebViewJob& state) {
+  WebKitPrintOperation* operation = webkit_print_operation_new(state.view);
+  webkit_print_operation_set_print_settings(operation, state.settings);
+  webkit_print_operation_set_page_setup(operation, state.page_setup);
+  return operation;
+}
+
+// PDF: the first of "failed" and "finished" is the result.
+void on_pdf_failed(WebKitPrintOperation*, GError*, gpointer data) {
+  report(*shared_job(data).job, fail("PDF_ERROR"));
+}
+
+void on_pdf_printed(WebKitPrintOperation* operation, gpointer data) {
+  report(*shared_job(data).job, {});
+  g_object_unref(operation);  // the reference taken when printing started
+}
+
+void print_pdf(const SharedWebViewJob& state) {
+  WebKitPrintOperation* operation = new_print_operation(*state);
+  g_signal_connect_data(operation, "failed", G_CALLBACK(on_pdf_failed), share(state), release_share, GConnectFlags{});
+  g_signal_connect_data(operation, "finished", G_CALLBACK(on_pdf_printed), share(state), release_share,
+                        GConnectFlags{});
+  webkit_print_operation_print(operation);
+}
+
+// Test tools: cancels the print dialog of this window once it is shown.
+gboolean cancel_shown_print_dialog(gpointer data) {
+  WebViewJob& state = shared_job(data);
+  GList* toplevels = gtk_window_list_toplevels();
+  bool cancelled = false;
+  for (GList* it = toplevels; it != nullptr && !cancelled; it = it->next) {
+    auto* candidate = static_cast<GtkWidget*>(it->data);
+    if (GTK_IS_DIALOG(candidate) && gtk_window_get_transient_for(GTK_WINDOW(candidate)) == state.window &&
+        gtk_widget_get_mapped(candidate)) {
+      state.windows.count_cancelled_print_dialog();
+      gtk_dialog_response(GTK_DIALOG(candidate), GTK_RESPONSE_CANCEL);
+      cancelled = true;
+    }
+  }
+  g_list_free(toplevels);
+  return cancelled ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// Runs in its own event-loop turn, after the page has had its reply: the
+// dialog waits for the user in a nested loop.
+gboolean open_print_dialog(gpointer data) {
+  const SharedWebViewJob state = *static_cast<SharedWebViewJob*>(data);
+  release_share(data);
+  WebKitPrintOperation* operation = new_print_operation(*state);
+  guint poll = 0;
+  if (state->windows.cancels_print_dialogs())
+    poll = g_timeout_add_full(G_PRIORITY_DEFAULT, kDialogPollMilliseconds, cancel_shown_print_dialog, share(state),
+                              [](gpointer shared) { release_share(shared); });
+  webkit_print_operation_run_dialog(operation, state->window);
+  g_object_unref(operation);
+  if (state->windows.cancels_print_dialogs()) {
+    if (GSource* source = g_main_context_find_source_by_id(nullptr, poll); source != nullptr && !g_source_is_destroyed(source))
+      g_source_remove(poll);
+    state->windows.close_window(state->job->window);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void on_marker_checked(GObject* source, GAsyncResult* result, gpointer data) {
+  const SharedWebViewJob state = *static_cast<SharedWebViewJob*>(data);
+  release_share(data);
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+  if (value == nullptr) return;
+  char* text = jsc_value_to_json(value, 0);
+  const bool confirmed = text != nullptr && std::strcmp(text, "true") == 0;
+  g_free(text);
+  g_object_unref(value);
+  if (!confirmed || state->done) return;
+  state->done = true;
+  if (!state->job->print) return print_pdf(state);
+  gtk_widget_show_all(GTK_WIDGET(state->window));
+  report(*state->job, {});
+  g_idle_add(open_print_dialog, share(state));
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  WebViewJob& state = shared_job(data);
+  if (event == WEBKIT_LOAD_STARTED) state.load_failed = false;
+  if (event != WEBKIT_LOAD_FINISHED || state.done || state.load_failed) return;
+  const std::string script = marker_script(state.job->label);
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, on_marker_checked,
+                                      share(*static_cast<SharedWebViewJob*>(data)));
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer data) {
+  shared_job(data).load_failed = true;
+  return FALSE;
+}
+
+}  // namespace
+
+void prepare_document_webview(GtkDocumentWindows& windows, GtkWindow* window, WebKitWebView* view,
+                              std::shared_ptr<DocumentJob> job) {
+  if (view == nullptr) return report(*job, fail("PRINT_UNAVAILABLE"));
+  auto state = std::make_shared<WebViewJob>(WebViewJob{.windows = windows, .window = window, .view = view, .job = job});
+  state->page_setup = a4_page_setup(job->landscape);
+  state->settings = print_settings(*job);
+  if (state->settings == nullptr) return report(*job, fail("PRINT_UNAVAILABLE"));
+  // The handlers hold the job for as long as the web view lives.
+  g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), share(state), release_share,
+                        GConnectFlags{});
+  g_signal_connect_data(view, "load-failed", G_CALLBACK(on_load_failed), share(state), release_share,
+                        GConnectFlags{});
+  webkit_web_view_load_uri(view, job->data_address->c_str());
+}
+
+}  // namespace depot::shell::gtk

@@ -1,0 +1,138 @@
+// The document job's windows and timers. A window is never destroyed from
+// inside one of its web view's own signals: closing waits for the event loop.
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace depot::shell::gtk {
+
+namespace {
+
+using NavigationFilter = std::function<bool(std::string_view)>;
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  return decide_by_address(decision, type, *static_cast<NavigationFilter*>(data));
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean destroy_later(gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+  g_object_unref(window);
+  return G_SOURCE_REMOVE;
+}
+
+WebKitSettings* document_view_settings() {
+  WebKitSettings* settings = webkit_settings_new();
+  // The page is printed, not run: scripts in its markup never execute (the
+  // marker check is run by the job itself).
+  webkit_settings_set_enable_javascript_markup(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_print_backgrounds(settings, TRUE);
+  return settings;
+}
+
+}  // namespace
+
+struct GtkDocumentWindows::Timer {
+  GtkDocumentWindows* owner;
+  TimerId id;
+  std::function<void()> fire;
+};
+
+GtkDocumentWindows::~GtkDocumentWindows() {
+  for (const auto& [id, source] : timers_) g_source_remove(source);
+  timers_.clear();
+  auto windows = std::exchange(windows_, {});
+  for (const auto& [id, entry] : windows) {
+    g_signal_handlers_disconnect_by_data(entry.window, this);
+    gtk_widget_destroy(entry.window);
+  }
+  if (context_ != nullptr) g_object_unref(context_);
+}
+
+std::filesystem::path GtkDocumentWindows::temporary_folder() { return g_get_tmp_dir(); }
+
+WebKitWebContext* GtkDocumentWindows::context() {
+  // One context for every document view; it keeps nothing on disk.
+  if (context_ == nullptr) context_ = webkit_web_context_new_ephemeral();
+  return context_;
+}
+
+std::optional<WindowId> GtkDocumentWindows::create_window(const DocumentWindowSpec& spec) {
+  WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
+  WebKitSettings* settings = document_view_settings();
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "user-content-manager",
+                                            content_manager, "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content_manager);
+  if (view == nullptr) return std::nullopt;
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), new NavigationFilter(spec.allow_navigation),
+                        [](gpointer data, GClosure*) { delete static_cast<NavigationFilter*>(data); },
+                        GConnectFlags{});
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  gtk_drag_dest_unset(view);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(window, spec.label.c_str());
+  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  gtk_widget_show(view);
+
+  const WindowId id = next_window_++;
+  windows_[id] = Window{window, WEBKIT_WEB_VIEW(view)};
+  g_object_set_data(G_OBJECT(window), "depotone-window-id", GUINT_TO_POINTER(id));
+  g_signal_connect(window, "destroy", G_CALLBACK(forget_window), this);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), spec.initial_address.c_str());
+  if (spec.visible) gtk_widget_show_all(window);
+  return id;
+}
+
+void GtkDocumentWindows::forget_window(GtkWidget* window, gpointer data) {
+  auto& self = *static_cast<GtkDocumentWindows*>(data);
+  self.windows_.erase(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(window), "depotone-window-id")));
+}
+
+bool GtkDocumentWindows::prepare(WindowId window, std::shared_ptr<DocumentJob> job) {
+  const auto it = windows_.find(window);
+  if (it == windows_.end()) return false;
+  prepare_document_webview(*this, GTK_WINDOW(it->second.window), it->second.view, std::move(job));
+  return true;
+}
+
+void GtkDocumentWindows::close_window(WindowId window) {
+  const auto it = windows_.find(window);
+  if (it == windows_.end()) return;
+  GtkWidget* widget = it->second.window;
+  windows_.erase(it);
+  g_signal_handlers_disconnect_by_data(widget, this);
+  gtk_widget_hide(widget);
+  g_idle_add(destroy_later, g_object_ref(widget));
+}
+
+TimerId GtkDocumentWindows::start_timer(std::chrono::milliseconds delay, std::function<void()> fire) {
+  const TimerId id = next_timer_++;
+  auto* timer = new Timer{this, id, std::move(fire)};
+  timers_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), fire_timer, timer,
+                                   [](gpointer data) { delete static_cast<Timer*>(data); });
+  return id;
+}
+
+gboolean GtkDocumentWindows::fire_timer(gpointer data) {
+  auto& timer = *static_cast<Timer*>(data);
+  timer.owner->timers_.erase(timer.id);
+  timer.fire();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkDocumentWindows::cancel_timer(TimerId timer) {
+  const auto it = timers_.find(timer);
+  if (it == timers_.end()) return;
+  g_source_remove(it->second);
+  timers_.erase(it);
+}
+
+}  // namespace depot::shell::gtk
