@@ -110,13 +110,13 @@ grep -qF "Failed to setup app: error encountered during setup hook: STORAGE_ERRO
   fail "setup failure: message missing: $(cat "$work/setup-failure.err")"
 grep -q "window opened" "$work/setup-failure.out" && fail "setup failure: the window opened"
 
-# A PDF through the main window's bridge: the document command answers later,
-# and a request sent after it is answered first, while the page prints.
+# A PDF through the main window's bridge (as the administrator of the first
+# start): the document command answers later, and a request sent after it is
+# answered first, while the page prints.
 pdf_script='
   const post = (cmd, args) => window.webkit.messageHandlers.depotone.postMessage({cmd, args});
   const request = (operation, args, token = null) => post("stock_request", {token, operation, args}).then(JSON.parse);
-  await request("auth.setup", {username: "admin", name: "Chef", password: "motdepasse-admin"});
-  const {token} = await request("auth.login", {username: "admin", password: "motdepasse-admin"});
+  const {token} = await request("auth.login", {username: "admin", password: "mot-de-passe-sur"});
   const order = [];
   const args = {title: "Etat du stock", headers: ["Produit", "Quantite"], rows: [["Vis M6", "12"]], details: [],
     language: "fr", orientation: "portrait", path: "'"$work"'/stock.pdf"};
