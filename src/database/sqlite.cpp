@@ -97,10 +97,13 @@ int Statement::column_type(int index) const { return sqlite3_column_type(stmt_, 
 
 std::int64_t Statement::column_int(int index) const { return sqlite3_column_int64(stmt_, index); }
 
-std::string Statement::column_text(int index) const {
+std::string Statement::column_text(int index) const { return std::string(column_text_view(index)); }
+
+std::string_view Statement::column_text_view(int index) const {
   const auto* text = sqlite3_column_text(stmt_, index);
   int size = sqlite3_column_bytes(stmt_, index);
-  return text != nullptr ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : "";
+  return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
+                         : std::string_view();
 }
 
 CachedStatement::~CachedStatement() {

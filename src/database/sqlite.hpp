@@ -69,6 +69,8 @@ class Statement {
   int column_type(int index) const;
   std::int64_t column_int(int index) const;
   std::string column_text(int index) const;  // raw bytes, as stored
+  // The same bytes without a copy, valid until the next step or reset.
+  std::string_view column_text_view(int index) const;
 
   sqlite3_stmt* handle() const { return stmt_; }
 

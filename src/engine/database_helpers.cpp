@@ -4,6 +4,7 @@
 #include "database/row_mapping.hpp"
 #include "database/single_row.hpp"
 #include "engine/helpers.hpp"
+#include "engine/row_sink.hpp"
 #include "engine/storage_error.hpp"
 
 namespace depot {
@@ -24,6 +25,25 @@ constexpr std::array<std::pair<std::string_view, RecordTable>, 8> kActiveTables 
     {"products", RecordTable::products},
 }};
 
+// Every row as a JSON object keyed by column name.
+class JsonRows : public RowSink {
+ public:
+  Result<void> columns(const database::Statement& statement) override {
+    for (int i = 0; i < statement.column_count(); ++i) names_.push_back(statement.column_name(i));
+    return {};
+  }
+  Result<void> row(const database::Statement& statement) override {
+    auto object = database::row_to_json_object(names_, statement);
+    if (!object) return storage_failure(object.error());
+    rows.push_back(std::move(*object));
+    return {};
+  }
+  Json rows = Json::array();
+
+ private:
+  std::vector<std::string> names_;
+};
+
 }  // namespace
 
 Result<void> write_audit(database::Connection& connection, std::string_view actor_id, std::string_view action,
@@ -41,24 +61,9 @@ Result<void> write_audit(database::Connection& connection, std::string_view acto
 
 EngineResult query_json(database::Connection& connection, const std::string& sql,
                         const std::vector<database::SqlValue>& params) {
-  auto statement = connection.cached(sql);
-  if (!statement) return storage_failure(statement.error());
-  auto& query = **statement;
-  std::vector<std::string> names;
-  names.reserve(static_cast<std::size_t>(query.column_count()));
-  for (int i = 0; i < query.column_count(); ++i) names.push_back(query.column_name(i));
-  if (auto bound = query.bind_all(params); !bound) return storage_failure(bound.error());
-
-  Json rows = Json::array();
-  while (true) {
-    auto has_row = query.step();
-    if (!has_row) return storage_failure(has_row.error());
-    if (!*has_row) break;
-    auto row = database::row_to_json_object(names, query);
-    if (!row) return storage_failure(row.error());
-    rows.push_back(std::move(*row));
-  }
-  return rows;
+  JsonRows rows;
+  DEPOT_TRY_VOID(query_rows(connection, sql, params, rows));
+  return std::move(rows.rows);
 }
 
 Result<void> check_active_reference(database::Connection& connection, std::string_view table, std::string_view id) {

@@ -9,6 +9,7 @@
 #include "engine/sessions.hpp"
 #include "engine/sign_in.hpp"
 #include "engine/stock_document.hpp"
+#include "lib/request_command.hpp"
 
 namespace depot {
 
@@ -102,11 +103,11 @@ const OwnOperation* find_own_operation(std::string_view name) {
 }
 
 // The handler registered by one of the areas, or none while it is not built.
-OperationHandler find_handler(std::string_view name) {
+const HandlerEntry* find_handler(std::string_view name) {
   for (auto table : {catalog_handlers(), stock_handlers(), inventory_handlers(), settings_handlers(),
                      backup_handlers(), dashboard_handlers()}) {
     auto found = std::ranges::find(table, name, &HandlerEntry::operation);
-    if (found != table.end()) return found->handler;
+    if (found != table.end()) return &*found;
   }
   return nullptr;
 }
@@ -173,8 +174,10 @@ std::optional<std::string_view> required_permission(std::string_view operation) 
   return found->permission;
 }
 
-EngineResult dispatch_operation(AppState& state, const std::optional<std::string>& token,
-                                std::string_view operation, Json args) {
+namespace {
+
+Result<Reply> dispatch(AppState& state, const std::optional<std::string>& token, std::string_view operation,
+                       Json args) {
   if (operation == "auth.me") return auth_me(state, token);
   if (operation == "app.info") return app_info(state);
   if (operation == "auth.setup") return auth_setup(state, args);
@@ -191,9 +194,29 @@ EngineResult dispatch_operation(AppState& state, const std::optional<std::string
   const std::string permission = DEPOT_TRY(own_permission(*own, args));
   const SessionUser user = DEPOT_TRY(authorize(state, token, permission));
   DEPOT_TRY_VOID(read_arguments(own->reads, args));
-  OperationHandler handler = find_handler(operation);
+  const HandlerEntry* handler = find_handler(operation);
   if (handler == nullptr) return fail("UNKNOWN_OPERATION");
-  return handler(state, user, args);
+  return run_handler(*handler, state, user, args);
+}
+
+}  // namespace
+
+EngineResult dispatch_operation(AppState& state, const std::optional<std::string>& token,
+                                std::string_view operation, Json args) {
+  Reply reply = DEPOT_TRY(dispatch(state, token, operation, std::move(args)));
+  if (auto* text = std::get_if<JsonText>(&reply)) {
+    Json value = Json::parse(text->text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return fail("STORAGE_ERROR");
+    return value;
+  }
+  return std::get<Json>(std::move(reply));
+}
+
+Result<std::string> dispatch_operation_text(AppState& state, const std::optional<std::string>& token,
+                                            std::string_view operation, Json args) {
+  Reply reply = DEPOT_TRY(dispatch(state, token, operation, std::move(args)));
+  if (auto* text = std::get_if<JsonText>(&reply)) return std::move(text->text);
+  return dump_json(std::get<Json>(reply));
 }
 
 }  // namespace depot

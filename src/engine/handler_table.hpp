@@ -13,11 +13,22 @@
 namespace depot {
 
 using OperationHandler = EngineResult (*)(AppState& state, const SessionUser& user, const Json& args);
+using TextHandler = Result<JsonText> (*)(AppState& state, const SessionUser& user, const Json& args);
 
+// One of the two is set: most operations answer a JSON value; the whole
+// listings and the exports write their reply as JSON text.
 struct HandlerEntry {
   std::string_view operation;
-  OperationHandler handler;
+  OperationHandler handler = nullptr;
+  TextHandler text_handler = nullptr;
 };
+
+// Runs the entry's handler.
+inline Result<Reply> run_handler(const HandlerEntry& entry, AppState& state, const SessionUser& user,
+                                 const Json& args) {
+  if (entry.text_handler != nullptr) return entry.text_handler(state, user, args);
+  return entry.handler(state, user, args);
+}
 
 std::span<const HandlerEntry> catalog_handlers();    // catalog.list, catalog.save, catalog.delete, products.delete
 std::span<const HandlerEntry> stock_handlers();      // stock.post

@@ -11,10 +11,10 @@ constexpr std::array<HandlerEntry, 8> kHandlers{{
     {"settings.get", settings_get},
     {"settings.save", settings_save},
     {"audit.list", audit_list},
-    {"reports.stock", stock_snapshot},
-    {"stock.snapshot", stock_snapshot},
-    {"stock.movements", stock_movements},
-    {"reports.csv", reports_csv},
+    {"reports.stock", nullptr, stock_snapshot},
+    {"stock.snapshot", nullptr, stock_snapshot},
+    {"stock.movements", nullptr, stock_movements},
+    {"reports.csv", nullptr, reports_csv},
     {"reports.export", reports_export},
 }};
 

@@ -2,6 +2,7 @@
 
 #include "engine/catalog_queries.hpp"
 #include "engine/helpers.hpp"
+#include "engine/json_array_text.hpp"
 #include "engine/stock_listing_query.hpp"
 
 namespace depot {
@@ -26,17 +27,12 @@ EngineResult audit_list(AppState& state, const SessionUser&, const Json&) {
   return query_json(state.connection, "SELECT * FROM audit_logs ORDER BY rowid DESC LIMIT 1000", {});
 }
 
-EngineResult stock_snapshot(AppState& state, const SessionUser&, const Json&) {
-  return query_stock_rows(state.connection);
+Result<JsonText> stock_snapshot(AppState& state, const SessionUser&, const Json&) {
+  return query_json_text(state.connection, stock_rows_sql(), {});
 }
 
-EngineResult stock_movements(AppState& state, const SessionUser&, const Json&) {
-  return query_json(state.connection,
-                    "SELECT m.*,p.sku,p.name AS product,w.name AS warehouse,d.reference,d.reason,d.date,d.notes,"
-                    "o.name AS operator FROM movements m JOIN products p ON p.id=m.product_id "
-                    "JOIN warehouses w ON w.id=m.warehouse_id JOIN documents d ON d.id=m.document_id "
-                    "JOIN users o ON o.id=d.operator_id ORDER BY m.rowid DESC",
-                    {});
+Result<JsonText> stock_movements(AppState& state, const SessionUser&, const Json&) {
+  return query_json_text(state.connection, movement_rows_sql(), {});
 }
 
 }  // namespace depot

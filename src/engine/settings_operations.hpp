@@ -16,14 +16,16 @@ EngineResult settings_save(AppState& state, const SessionUser& user, const Json&
 // The newest 1000 audit entries, newest first.
 EngineResult audit_list(AppState& state, const SessionUser& user, const Json& args);
 
-// One row per active product and active warehouse, with the balance and its alert.
-EngineResult stock_snapshot(AppState& state, const SessionUser& user, const Json& args);
+// One row per active product and active warehouse, with the balance and its
+// alert. Written as JSON text straight from the rows: the listing is not paged.
+Result<JsonText> stock_snapshot(AppState& state, const SessionUser& user, const Json& args);
 
-// Every movement with its product, warehouse, document and operator, newest first.
-EngineResult stock_movements(AppState& state, const SessionUser& user, const Json& args);
+// Every movement with its product, warehouse, document and operator, newest
+// first, written the same way.
+Result<JsonText> stock_movements(AppState& state, const SessionUser& user, const Json& args);
 
 // The stock CSV as text: {"csv": text}.
-EngineResult reports_csv(AppState& state, const SessionUser& user, const Json& args);
+Result<JsonText> reports_csv(AppState& state, const SessionUser& user, const Json& args);
 
 // Writes the stock CSV to args.path as a new file outside the data folder.
 EngineResult reports_export(AppState& state, const SessionUser& user, const Json& args);

@@ -1,12 +1,13 @@
 #include "engine/helpers.hpp"
+#include "engine/phase2/csv_reply.hpp"
 #include "engine/phase2/export_file_writer.hpp"
 #include "engine/phase2/stock_csv.hpp"
 #include "engine/settings_operations.hpp"
 
 namespace depot {
 
-EngineResult reports_csv(AppState& state, const SessionUser&, const Json&) {
-  return build_stock_csv(state.connection);
+Result<JsonText> reports_csv(AppState& state, const SessionUser&, const Json&) {
+  return csv_reply(DEPOT_TRY(build_stock_csv(state.connection)));
 }
 
 // Never replaces a file and never writes inside the data folder, where the
@@ -14,9 +15,8 @@ EngineResult reports_csv(AppState& state, const SessionUser&, const Json&) {
 EngineResult reports_export(AppState& state, const SessionUser& user, const Json& args) {
   const std::string path = DEPOT_TRY(required_path(args, "path"));
   const ExportTarget target = DEPOT_TRY(export_target(state, path));
-  const Json built = DEPOT_TRY(build_stock_csv(state.connection));
-  auto published = publish_export_file(state, target, built["csv"].get_ref<const std::string&>(),
-                                       ExistingFile::refuse, {user.id, "REPORT_EXPORTED"});
+  const std::string csv = DEPOT_TRY(build_stock_csv(state.connection));
+  auto published = publish_export_file(state, target, csv, ExistingFile::refuse, {user.id, "REPORT_EXPORTED"});
   // A name that is taken, even by a file that appeared meanwhile, is a path
   // this operation cannot use.
   if (!published) return fail(published.error() == "FILE_EXISTS" ? "INVALID_PATH" : published.error());

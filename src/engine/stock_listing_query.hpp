@@ -1,12 +1,15 @@
 #pragma once
-// The row query behind the stock listings and the stock CSV.
-#include "database/sqlite.hpp"
-#include "lib/result.hpp"
+// The row queries behind the flat stock listings and the stock CSV.
+#include <string>
 
 namespace depot {
 
 // Every (active product, active warehouse) pair ordered by product name, then
 // warehouse name (byte order), with the balance (0 when none) and its alert.
-EngineResult query_stock_rows(database::Connection& connection);
+const std::string& stock_rows_sql();
+
+// Every movement with its product, warehouse, document and operator, newest
+// first.
+const std::string& movement_rows_sql();
 
 }  // namespace depot

@@ -22,8 +22,8 @@ CommandReply handle_stock_request(SharedAppState& shared, std::string_view argum
 
   CommandReply reply{false, "STORAGE_ERROR"};
   shared.with_lock([&](AppState& state) {
-    EngineResult result = dispatch_operation(state, *token, *operation, std::move(*args));
-    reply = result ? CommandReply{true, dump_json(*result)} : CommandReply{false, result.error()};
+    auto result = dispatch_operation_text(state, *token, *operation, std::move(*args));
+    reply = result ? CommandReply{true, std::move(*result)} : CommandReply{false, std::move(result.error())};
   });
   return reply;
 }

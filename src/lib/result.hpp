@@ -2,6 +2,7 @@
 #include <expected>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,17 @@ using Result = std::expected<T, Error>;
 
 // What every operation yields: a JSON value or one error text.
 using EngineResult = Result<Json>;
+
+// A reply already written as JSON text, byte for byte what dump_json makes of
+// the value it stands for. The whole listings and the exports write their
+// replies this way, straight from their rows, so that no JSON value of every
+// row is held beside the text.
+struct JsonText {
+  std::string text;
+};
+
+// What a dispatcher hands back: a JSON value, or the JSON text of one.
+using Reply = std::variant<Json, JsonText>;
 
 inline std::unexpected<Error> fail(Error code) { return std::unexpected(std::move(code)); }
 

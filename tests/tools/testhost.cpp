@@ -84,9 +84,11 @@ HttpResponse json_response(const Json& value, int status = 200) {
   return {status, "application/json", depot::dump_json(value)};
 }
 
-Json reply_envelope(const depot::CommandReply& reply) {
-  if (!reply.ok) return Json{{"err", reply.body}};
-  return Json{{"ok", Json::parse(reply.body, nullptr, false)}};
+// {"ok": value} with the value's JSON text spliced in as the handler wrote
+// it (replies of whole listings run to hundreds of megabytes), or {"err": text}.
+std::string reply_envelope(const depot::CommandReply& reply) {
+  if (!reply.ok) return depot::dump_json(Json{{"err", reply.body}});
+  return "{\"ok\":" + reply.body + "}";
 }
 
 bool is_queued_error(const Json& answer) {
@@ -119,11 +121,11 @@ HttpResponse invoke(Host& host, const Json& request) {
   const Json arguments = request.contains("args") ? request["args"] : Json::object();
   if (depot::is_dialog_command(command) || command == "stock_document")
     return json_response(answer_from_queue(host, command, arguments));
-  Json envelope;
+  std::string envelope;
   const bool handled = depot::handle_app_command(*host.state, command, depot::dump_json(arguments),
                                                  [&](depot::CommandReply reply) { envelope = reply_envelope(reply); });
-  if (!handled) envelope = Json{{"err", depot::unknown_command_message(command)}};
-  return json_response(envelope);
+  if (!handled) return json_response(Json{{"err", depot::unknown_command_message(command)}});
+  return {200, "application/json", std::move(envelope)};
 }
 
 HttpResponse route(Host& host, const HttpRequest& request) {

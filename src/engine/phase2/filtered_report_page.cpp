@@ -15,7 +15,7 @@ Result<PageWindow> page_window(const Json& args, bool for_export, std::int64_t t
 }
 
 Result<FilteredPage> read_filtered_page(database::Connection& connection, const Json& args, bool for_export,
-                                        const FilteredQuery& query) {
+                                        const FilteredQuery& query, RowSink* export_rows) {
   DEPOT_TRY_VOID(validate_list_filters(args));
   FilteredPage page;
   for (auto& text : filter_values(args, query.filter_keys)) page.filters.emplace_back(std::move(text));
@@ -27,10 +27,10 @@ Result<FilteredPage> read_filtered_page(database::Connection& connection, const 
   const auto next = static_cast<int>(page_params.size()) + 1;
   page_params.emplace_back(window.limit);
   page_params.emplace_back(window.offset);
-  page.rows = DEPOT_TRY(query_json(connection,
-                                   query.columns + query.from_where + query.order_by + " LIMIT ?" +
-                                       std::to_string(next) + " OFFSET ?" + std::to_string(next + 1),
-                                   page_params));
+  page.rows = DEPOT_TRY(query_json_or_export(connection,
+                                             query.columns + query.from_where + query.order_by + " LIMIT ?" +
+                                                 std::to_string(next) + " OFFSET ?" + std::to_string(next + 1),
+                                             page_params, export_rows));
   return page;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/sqlite.hpp"
+#include "engine/row_sink.hpp"
 #include "lib/result.hpp"
 
 namespace depot {
@@ -33,14 +34,15 @@ struct PageWindow {
 Result<PageWindow> page_window(const Json& args, bool for_export, std::int64_t total);
 
 struct FilteredPage {
-  Json rows;
+  Json rows = Json::array();
   std::int64_t total = 0;
   std::vector<database::SqlValue> filters;  // the bound filter texts, for further sums
 };
 
 // INVALID_DATE / INVALID_INPUT for bad filters; EXPORT_LIMIT for an export of
-// more than 100000 rows; or the mapped database failure.
+// more than 100000 rows; or the mapped database failure. An export may hand
+// its rows to `export_rows` as they are read; `rows` then stays empty.
 Result<FilteredPage> read_filtered_page(database::Connection& connection, const Json& args, bool for_export,
-                                        const FilteredQuery& query);
+                                        const FilteredQuery& query, RowSink* export_rows = nullptr);
 
 }  // namespace depot

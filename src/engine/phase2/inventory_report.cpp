@@ -20,13 +20,15 @@ const std::string kInventoryFrom =
 
 }  // namespace
 
-EngineResult inventory_report(database::Connection& connection, const Json& args, bool for_export) {
+EngineResult inventory_report(database::Connection& connection, const Json& args, bool for_export,
+                              RowSink* export_rows) {
   FilteredPage page = DEPOT_TRY(read_filtered_page(
       connection, args, for_export,
       {kInventoryFilterKeys,
        "SELECT i.id, i.reference, i.date, i.status, w.name AS warehouse, p.sku, p.name, un.name AS unit, l.expected,"
        " l.counted, l.counted-l.expected AS difference, l.notes",
-       kInventoryFrom, " ORDER BY i.rowid DESC, p.name"}));
+       kInventoryFrom, " ORDER BY i.rowid DESC, p.name"},
+      export_rows));
   Json summary = DEPOT_TRY(query_json(
       connection,
       "SELECT count(*) AS lines, COALESCE(SUM(l.counted IS NULL),0) AS uncounted,"

@@ -109,7 +109,8 @@ Result<void> add_checked(std::int64_t& sum, std::int64_t value) {
 
 }  // namespace
 
-EngineResult movement_ledger(database::Connection& connection, const Json& args, bool for_export) {
+EngineResult movement_ledger(database::Connection& connection, const Json& args, bool for_export,
+                             RowSink* export_rows) {
   DEPOT_TRY_VOID(validate_list_filters(args));
   const LedgerSelection selection = select_movements(args);
   const auto& values = selection.conditions.values();
@@ -126,7 +127,8 @@ EngineResult movement_ledger(database::Connection& connection, const Json& args,
   }
 
   const PageWindow window = DEPOT_TRY(page_window(args, for_export, total));
-  Json rows = DEPOT_TRY(query_json(connection, page_sql(selection), with_values(values, {window.limit, window.offset})));
+  Json rows = DEPOT_TRY(query_json_or_export(connection, page_sql(selection),
+                                             with_values(values, {window.limit, window.offset}), export_rows));
   return Json{{"rows", std::move(rows)},
               {"total", total},
               {"summary", {{"entries", entries}, {"exits", exits}}},

@@ -10,7 +10,7 @@
 
 namespace depot {
 
-EngineResult dispatch_phase2_operation(AppState& state, const SessionUser& user, std::string_view operation,
-                                       Json args);
+Result<Reply> dispatch_phase2_operation(AppState& state, const SessionUser& user, std::string_view operation,
+                                        Json args);
 
 }  // namespace depot

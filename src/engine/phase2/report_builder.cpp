@@ -13,7 +13,7 @@ namespace depot {
 
 namespace {
 
-using ReportRunner = std::function<EngineResult(database::Connection&, const Json&, bool)>;
+using ReportRunner = std::function<EngineResult(database::Connection&, const Json&, bool, RowSink*)>;
 
 struct NamedReport {
   std::string_view name;
@@ -33,7 +33,10 @@ const NamedReport* find_report(std::string_view name) {
       {"entries", movement_ledger, "kind", "entry"},
       {"exits", movement_ledger, "kind", "exit"},
       {"inventory", inventory_report, "", ""},
-      {"catalog", [](database::Connection& connection, const Json& args, bool) { return catalog_report(connection, args); },
+      {"catalog",
+       [](database::Connection& connection, const Json& args, bool, RowSink* export_rows) {
+         return catalog_report(connection, args, export_rows);
+       },
        "", ""},
   };
   for (const auto& report : kReports) {
@@ -44,17 +47,21 @@ const NamedReport* find_report(std::string_view name) {
 
 }  // namespace
 
-EngineResult build_report(database::Connection& connection, const Json& args, bool for_export) {
-  const std::string name = args.is_object() && args.contains("report") && args["report"].is_string()
-                               ? args["report"].get<std::string>()
-                               : std::string("stock");
+std::string report_name(const Json& args) {
+  return args.is_object() && args.contains("report") && args["report"].is_string() ? args["report"].get<std::string>()
+                                                                                    : std::string("stock");
+}
+
+EngineResult build_report(database::Connection& connection, const Json& args, bool for_export,
+                          RowSink* export_rows) {
+  const std::string name = report_name(args);
   const NamedReport* report = find_report(name);
   if (report == nullptr) return fail("INVALID_INPUT");
 
   Json arguments = args;
   // A name that presets an argument is only ever found in an object.
   if (!report->preset_key.empty()) arguments[std::string(report->preset_key)] = report->preset_value;
-  Json result = DEPOT_TRY(report->run(connection, arguments, for_export));
+  Json result = DEPOT_TRY(report->run(connection, arguments, for_export, export_rows));
 
   result["company"] = DEPOT_TRY(query_json(connection, "SELECT key, value FROM settings", {}));
   result["report"] = name;

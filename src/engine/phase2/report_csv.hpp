@@ -2,9 +2,12 @@
 // The CSV text of a report for a spreadsheet in a French locale: ";" between
 // cells, CR LF after every line, every cell in double quotes, and text cells
 // that a spreadsheet would read as a formula defused with a leading "'".
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "engine/phase2/report_csv_layouts.hpp"
+#include "engine/row_sink.hpp"
 #include "lib/result.hpp"
 
 namespace depot {
@@ -14,11 +17,33 @@ namespace depot {
 // INVALID_INPUT when `rows` is missing or not an array.
 Result<std::string> export_report_csv(const Json& result);
 
+// The same text written straight from the rows of a report's query, each row
+// as query_json would have given it to export_report_csv: the header line
+// first, then one line per row handed over. A REAL value in a row fails with
+// STORAGE_ERROR, as the row mapping does.
+class ReportCsvText : public RowSink {
+ public:
+  explicit ReportCsvText(std::string_view report);
+  Result<void> columns(const database::Statement& statement) override;
+  Result<void> row(const database::Statement& statement) override;
+  std::string finish() && { return std::move(csv_); }
+
+ private:
+  const ReportLayout& layout_;
+  std::array<int, 11> column_of_{};  // statement column of each layout key, -1 when absent
+  int quantity_ = -1;                // the two columns of the computed value
+  int purchase_price_ = -1;
+  std::string csv_;
+};
+
 // A guarded, quoted text cell: a text whose first character after leading
 // white space is = + - or @ gets a leading "'" (before the white space).
 std::string csv_cell(std::string_view text);
 
 // The text with every double quote doubled.
 std::string double_quotes(std::string_view text);
+
+// Appends the text with every double quote doubled.
+void append_double_quoted(std::string& out, std::string_view text);
 
 }  // namespace depot

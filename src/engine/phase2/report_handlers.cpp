@@ -22,8 +22,8 @@ std::span<const HandlerEntry> report_handlers() {
       {"commercial.print", print_document_html},
       {"commercial.ledger", ledger_operation},
       {"commercial.report", report_operation},
-      {"commercial.export", export_report_operation},
-      {"products.export", export_products_operation},
+      {"commercial.export", nullptr, export_report_operation},
+      {"products.export", nullptr, export_products_operation},
   };
   return handlers;
 }

@@ -1,5 +1,6 @@
 #include "engine/phase2/report_operations.hpp"
 
+#include "engine/phase2/csv_reply.hpp"
 #include "engine/phase2/export_file_writer.hpp"
 #include "engine/phase2/movement_ledger.hpp"
 #include "engine/phase2/report_builder.hpp"
@@ -15,15 +16,18 @@ const Json* argument(const Json& args, const char* key) {
   return found == args.end() ? nullptr : &*found;
 }
 
-EngineResult export_report(AppState& state, const SessionUser& user, const Json& args) {
-  Json report = DEPOT_TRY(build_report(state.connection, args, true));
-  std::string csv = DEPOT_TRY(export_report_csv(report));
+// The CSV is written line by line as the report's rows are read; the file
+// and the reply are both made from that one text.
+Result<JsonText> export_report(AppState& state, const SessionUser& user, const Json& args) {
+  ReportCsvText csv_text(report_name(args));
+  const Json report = DEPOT_TRY(build_report(state.connection, args, true, &csv_text));
+  const std::string csv = std::move(csv_text).finish();
   if (const Json* path = argument(args, "path"); path != nullptr && path->is_string()) {
     const Json* replace = argument(args, "replace_existing");
     const bool replace_existing = replace != nullptr && replace->is_boolean() && replace->get<bool>();
     DEPOT_TRY_VOID(write_export_file(state, user.id, path->get<std::string>(), csv, replace_existing));
   }
-  return Json{{"csv", std::move(csv)}, {"rows", std::move(report["total"])}};
+  return csv_reply(csv, report["total"]);
 }
 
 }  // namespace
@@ -36,11 +40,11 @@ EngineResult report_operation(AppState& state, const SessionUser&, const Json& a
   return build_report(state.connection, args, false);
 }
 
-EngineResult export_report_operation(AppState& state, const SessionUser& user, const Json& args) {
+Result<JsonText> export_report_operation(AppState& state, const SessionUser& user, const Json& args) {
   return export_report(state, user, args);
 }
 
-EngineResult export_products_operation(AppState& state, const SessionUser& user, const Json& args) {
+Result<JsonText> export_products_operation(AppState& state, const SessionUser& user, const Json& args) {
   // The catalogue key is added to a copy: no arguments count as none given,
   // anything else that is not an object cannot take it.
   if (!args.is_null() && !args.is_object()) return fail("INVALID_INPUT");

@@ -14,8 +14,9 @@ EngineResult report_operation(AppState& state, const SessionUser& user, const Js
 // commercial.export: {csv, rows} of a named report built for export; written
 // to `path` when it is text (replacing a file only when replace_existing is
 // the JSON value true).
-EngineResult export_report_operation(AppState& state, const SessionUser& user, const Json& args);
+// Written as JSON text: the CSV is not held a second time as a JSON value.
+Result<JsonText> export_report_operation(AppState& state, const SessionUser& user, const Json& args);
 // products.export: the same for the catalogue, whatever `report` says.
-EngineResult export_products_operation(AppState& state, const SessionUser& user, const Json& args);
+Result<JsonText> export_products_operation(AppState& state, const SessionUser& user, const Json& args);
 
 }  // namespace depot

@@ -9,8 +9,9 @@
 
 namespace depot {
 
-// {"csv": text}, or the mapped database failure.
-EngineResult build_stock_csv(database::Connection& connection);
+// The CSV text, written line by line as the rows are read, or the mapped
+// database failure (a REAL value in a row included).
+Result<std::string> build_stock_csv(database::Connection& connection);
 
 // Each cell guarded against formula injection on its very first character
 // (= + - @ tab CR get a leading apostrophe), quotes doubled, then quoted.

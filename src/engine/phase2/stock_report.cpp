@@ -131,18 +131,20 @@ NameSpan names_of_page(std::vector<ProductTotals>& products, const PageWindow& w
 }
 
 Result<Json> read_page(database::Connection& connection, const SqlConditions& where, const NameSpan& span,
-                       const PageWindow& window) {
+                       const PageWindow& window, RowSink* export_rows) {
   const std::string sql = kRowColumns + kPairs + where.and_all() +
                           " AND p.name>=? AND p.name<=? ORDER BY p.name COLLATE BINARY,w.name COLLATE BINARY,"
                           "p.id,w.id LIMIT ? OFFSET ?";
-  return query_json(connection, sql,
-                    with_values(where.values(), {span.first, span.last, window.limit,
-                                                 window.offset - span.rows_before}));
+  return query_json_or_export(connection, sql,
+                              with_values(where.values(), {span.first, span.last, window.limit,
+                                                           window.offset - span.rows_before}),
+                              export_rows);
 }
 
 }  // namespace
 
-EngineResult stock_report(database::Connection& connection, const Json& args, bool for_export) {
+EngineResult stock_report(database::Connection& connection, const Json& args, bool for_export,
+                          RowSink* export_rows) {
   DEPOT_TRY_VOID(validate_list_filters(args));
   const SqlConditions where = select_pairs(args);
   std::vector<ProductTotals> products = DEPOT_TRY(product_totals(connection, where));
@@ -152,7 +154,7 @@ EngineResult stock_report(database::Connection& connection, const Json& args, bo
   const PageWindow window = DEPOT_TRY(page_window(args, for_export, total));
   Json rows = Json::array();
   if (window.offset < total) {
-    rows = DEPOT_TRY(read_page(connection, where, names_of_page(products, window), window));
+    rows = DEPOT_TRY(read_page(connection, where, names_of_page(products, window), window, export_rows));
   }
 
   const StockSums sums = DEPOT_TRY(sum_products(products));

@@ -4,6 +4,7 @@
 // ordered by product then warehouse name and paged, and a summary over all
 // matching rows. Read only.
 #include "database/sqlite.hpp"
+#include "engine/row_sink.hpp"
 #include "lib/result.hpp"
 
 namespace depot {
@@ -16,7 +17,9 @@ inline constexpr std::int64_t kMaxExportRows = 100'000;
 // ignored for export. Answers {rows, total, summary: StockSummary
 // {valuationCentimes, quantity, lowCount}, unitQuantities: [{unit, quantity}]}.
 // EXPORT_LIMIT for an export of more than 100000 rows; STOCK_LIMIT when the
-// value sum overflows.
-EngineResult stock_report(database::Connection& connection, const Json& args, bool for_export);
+// value sum overflows. An export may hand its rows to `export_rows` as they
+// are read (`rows` empty).
+EngineResult stock_report(database::Connection& connection, const Json& args, bool for_export,
+                          RowSink* export_rows = nullptr);
 
 }  // namespace depot

@@ -1,0 +1,36 @@
+#pragma once
+// Rows handed one at a time, straight from the statement, to whatever builds
+// the output: the whole listings and the exports write each row into their
+// text as it is read, instead of holding a JSON object per row first.
+#include <string>
+#include <vector>
+
+#include "database/sqlite.hpp"
+#include "lib/result.hpp"
+
+namespace depot {
+
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // Once, with the first row: the statement whose columns every row has.
+  virtual Result<void> columns(const database::Statement& statement) = 0;
+  // The statement's current row; a failure stops the query.
+  virtual Result<void> row(const database::Statement& statement) = 0;
+};
+
+// The row mapping refuses a REAL value in any column (no stored column holds
+// one): STORAGE_ERROR. Sinks that read rows without it check the same.
+Result<void> refuse_real_values(const database::Statement& statement);
+
+// query_json's rows; or, when `export_rows` is given, every row handed to it
+// and an empty array.
+EngineResult query_json_or_export(database::Connection& connection, const std::string& sql,
+                                  const std::vector<database::SqlValue>& params, RowSink* export_rows);
+
+// Runs a query through the statement cache with ?1, ?2, ... bound to params
+// and hands every row to the sink. Database failures come back mapped.
+Result<void> query_rows(database::Connection& connection, const std::string& sql,
+                        const std::vector<database::SqlValue>& params, RowSink& sink);
+
+}  // namespace depot

@@ -1,0 +1,200 @@
+// The whole listings and the CSV exports are written straight from their
+// rows: every reply and file must equal, byte for byte, what the builders
+// that went through one JSON object per row made (kept in
+// reference_output_support.cpp).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/dispatcher.hpp"
+#include "engine/phase2/report_builder.hpp"
+#include "engine/stock_listing_query.hpp"
+#include "lib/request_command.hpp"
+#include "phase2/phase2_fixture.hpp"
+#include "phase2/reference_output.hpp"
+
+namespace depot::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Cells a spreadsheet would take for formulas, Arabic names, quotes and
+// semicolons, empty and null values, control characters, ill-formed UTF-8,
+// archived records, an uncounted inventory line and a negative movement.
+class StreamedOutput : public Phase2Test {
+ protected:
+  void SetUp() override {
+    Phase2Test::SetUp();
+    const std::string operator_id = (*admin_call("auth.me"))["id"].get<std::string>();
+    exec("INSERT INTO categories(id,name) VALUES('C1','Catégorie \"A\"; =1')");
+    exec("INSERT INTO warehouses(id,name,code,active) VALUES('W1','Dépôt central','W1',1),"
+         "('W2','مستودع \"الدار البيضاء\"; 2','W2',1),('W3','=Fermé','W3',0)");
+    exec("INSERT INTO products(id,sku,barcode,name,category_id,unit_id,purchase_price,sale_price,minimum_stock,"
+         "reorder_threshold,active,notes) VALUES"
+         "('P1','-A1','+212600','=SUM(A1)','C1','piece',1999,2500,5000,10000,1,'@note'),"
+         "('P2','B;2',NULL,'مطرقة \"كبيرة\"; 5kg',NULL,'kg',1000000000000,0,0,0,1,''),"
+         "('P3',char(9)||'C3','','  +1 vis\\',NULL,'m',0,0,0,0,1,'ligne'||char(10)||'deux'||char(13)),"
+         "('P4','D4',NULL,CAST(X'41C328E282' AS TEXT),'C1','piece',499,0,0,3000,1,CAST(X'FF' AS TEXT)),"
+         "('P5','E5',NULL,'ctl'||char(1)||char(31)||char(127),NULL,'piece',1,0,0,0,1,''),"
+         "('P6','F6',NULL,'Archivé',NULL,'piece',5,0,0,0,0,'')");
+    exec("INSERT INTO documents(id,reference,kind,reason,date,warehouse_id,notes,operator_id) VALUES"
+         "('D1','ENT-2025-000001','entry','Achat \"gros\"; lot','2025-01-10','W1','=HYPERLINK(\"x\")','" +
+         operator_id + "'),('D2','SOR-2025-000001','exit','بيع','2025-01-11','W2','','" + operator_id + "')");
+    const char* movements[] = {
+        "('M1','D1','P1','W1','entry',12500,0,12500,1999)", "('M2','D1','P2','W1','entry',1,0,1,NULL)",
+        "('M3','D1','P4','W2','entry',3000,0,3000,0)",      "('M4','D2','P4','W2','exit',-1500,3000,1500,NULL)",
+        "('M5','D1','P6','W1','entry',7000,0,7000,5)",
+    };
+    for (const char* movement : movements) {
+      exec(std::string("INSERT INTO movements(id,document_id,product_id,warehouse_id,kind,quantity,before_quantity,"
+                       "after_quantity,unit_cost) VALUES") + movement);
+    }
+    exec("INSERT INTO inventories(id,reference,warehouse_id,date,snapshot_sequence,status,operator_id) VALUES"
+         "('I1','INV-2025-000001','W1','2025-01-12',1,'draft','" + operator_id + "')");
+    exec("INSERT INTO inventory_lines(inventory_id,product_id,expected,counted,notes) VALUES"
+         "('I1','P1',12500,NULL,'=note'),('I1','P2',1,0,'\"x\"; y'),('I1','P3',0,0,'')");
+  }
+
+  Result<std::string> text_of(const std::string& operation, const Json& args) {
+    return dispatch_operation_text(*state, admin, operation, args);
+  }
+
+  Json rows_of(const std::string& sql) { return reference::query_rows(state->connection, sql); }
+
+  // What an export answered and wrote before: {csv, rows} of the report built
+  // with its rows as JSON objects.
+  std::pair<std::string, std::string> reference_export(const Json& args) {
+    auto report = build_report(state->connection, args, true);
+    EXPECT_TRUE(report) << args << ": " << report.error();
+    if (!report) return {};
+    std::string csv = reference::report_csv(*report);
+    return {dump_json(Json{{"csv", csv}, {"rows", (*report)["total"]}}), csv};
+  }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+};
+
+TEST_F(StreamedOutput, WholeListingsEqualTheirRowsAsJson) {
+  const std::string stock = dump_json(rows_of(stock_rows_sql()));
+  const std::pair<const char*, std::string> cases[] = {
+      {"reports.stock", stock},
+      {"stock.snapshot", stock},
+      {"stock.movements", dump_json(rows_of(movement_rows_sql()))},
+      {"reports.csv", dump_json(Json{{"csv", reference::stock_csv(rows_of(stock_rows_sql()))}})},
+  };
+  for (const auto& [operation, expected] : cases) {
+    auto text = text_of(operation, Json::object());
+    ASSERT_TRUE(text) << operation << ": " << text.error();
+    EXPECT_EQ(*text, expected) << operation;
+  }
+  EXPECT_NE(stock.find("\\u0001\\u001f\x7f"), std::string::npos) << "the fixture reaches the escapes";
+  EXPECT_NE(stock.find("A\xEF\xBF\xBD("), std::string::npos) << "and the replaced bytes";
+}
+
+TEST_F(StreamedOutput, ExportsAnswerAndWriteWhatTheJsonRowsGave) {
+  const Json cases[] = {
+      {{"report", "stock"}},
+      {{"report", "valuation"}, {"warehouse_id", "W2"}},
+      {{"report", "low"}},
+      {{"report", "out"}, {"search", "e"}},
+      {{"report", "movements"}},
+      {{"report", "exits"}},
+      {{"report", "inventory"}},
+      {{"report", "catalog"}},
+      {{"report", "catalog"}, {"ids", {"P4", "P1", "P1", 7, "nobody"}}},
+      {{"report", "catalog"}, {"ids", {7}}},
+  };
+  for (const auto& args : cases) {
+    const auto [reply, csv] = reference_export(args);
+    auto text = text_of("commercial.export", args);
+    ASSERT_TRUE(text) << args << ": " << text.error();
+    EXPECT_EQ(*text, reply) << args;
+  }
+
+  // products.export is the catalogue whatever the report says.
+  auto products = text_of("products.export", {{"report", "stock"}, {"ids", {"P2", "P5"}}});
+  ASSERT_TRUE(products) << products.error();
+  EXPECT_EQ(*products, reference_export({{"report", "catalog"}, {"ids", {"P2", "P5"}}}).first);
+}
+
+TEST_F(StreamedOutput, ExportFilesHoldTheSameBytes) {
+  const fs::path out = folder / "out";
+  fs::create_directories(out);
+  const Json args = {{"report", "movements"}, {"path", (out / "ledger.csv").string()}};
+  const auto [reply, csv] = reference_export(args);
+  auto text = text_of("commercial.export", args);
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(*text, reply);
+  EXPECT_EQ(read(out / "ledger.csv"), csv);
+
+  auto stock = text_of("reports.export", {{"path", (out / "stock.csv").string()}});
+  ASSERT_TRUE(stock) << stock.error();
+  EXPECT_EQ(*stock, R"({"ok":true})");
+  EXPECT_EQ(read(out / "stock.csv"), reference::stock_csv(rows_of(stock_rows_sql())));
+}
+
+TEST_F(StreamedOutput, AStoredRealValueFailsEveryOutput) {
+  // P5 is not exported by the listed catalogue: the whole query still fails,
+  // as the row mapping made it fail.
+  exec("UPDATE products SET purchase_price=1.5 WHERE id='P5'");
+  const std::pair<const char*, Json> cases[] = {
+      {"reports.stock", Json::object()},
+      {"stock.snapshot", Json::object()},
+      {"reports.csv", Json::object()},
+      {"commercial.export", {{"report", "stock"}}},
+      {"products.export", {{"ids", {"P1"}}}},
+  };
+  for (const auto& [operation, args] : cases) {
+    auto text = text_of(operation, args);
+    ASSERT_FALSE(text) << operation;
+    EXPECT_EQ(text.error(), "STORAGE_ERROR") << operation;
+  }
+}
+
+// 100000 rows are exported whole and equal; one more is EXPORT_LIMIT.
+TEST_F(StreamedOutput, ExportsUpToTheLimit) {
+  exec("UPDATE warehouses SET active=0 WHERE id<>'W1'");
+  exec("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
+       "INSERT INTO products(id,sku,name,unit_id,purchase_price,notes) "
+       "SELECT 'G'||i,'=G'||i,'Produit \"'||i||'\"; ب','piece',i,'' FROM n");  // 99994 + 6 = 100000 products
+  exec("INSERT INTO documents(id,reference,kind,reason,date,warehouse_id,operator_id) "
+       "SELECT 'D3','ENT-2025-000002','entry','x','2025-02-01','W1',operator_id FROM documents WHERE id='D1'");
+  exec("INSERT INTO movements(id,document_id,product_id,warehouse_id,kind,quantity,before_quantity,after_quantity) "
+       "SELECT 'N'||id,'D3',id,'W1','entry',1,0,1 FROM products WHERE id LIKE 'G%' OR id='P3'");  // + 5 = 100000
+  exec("UPDATE products SET active=1");  // 100000 stock rows in W1
+
+  const Json cases[] = {
+      {{"report", "stock"}},
+      {{"report", "catalog"}},
+      {{"report", "movements"}},
+  };
+  std::vector<std::string> texts;
+  for (const auto& args : cases) {
+    auto text = text_of("commercial.export", args);
+    ASSERT_TRUE(text) << args << ": " << text.error();
+    EXPECT_TRUE(text->ends_with(R"(","rows":100000})")) << args;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = text->find(R"(\r\n)", at)) != std::string::npos; at += 4) ++lines;
+    EXPECT_EQ(lines, 100'001u) << args;
+    texts.push_back(std::move(*text));
+  }
+  // Byte for byte, the stock report's only: the reference of all three takes
+  // a minute in the sanitizer build, and the small fixture covers the cells.
+  EXPECT_EQ(texts[0], reference_export(cases[0]).first);
+
+  exec("INSERT INTO products(id,sku,name,unit_id) VALUES('G100001','G100001','last','piece')");
+  exec("INSERT INTO movements(id,document_id,product_id,warehouse_id,kind,quantity,before_quantity,after_quantity) "
+       "VALUES('N1','D3','G100001','W1','entry',1,0,1)");
+  for (const auto& args : cases) {
+    auto text = text_of("commercial.export", args);
+    ASSERT_FALSE(text) << args;
+    EXPECT_EQ(text.error(), "EXPORT_LIMIT") << args;
+  }
+}
+
+}  // namespace
+}  // namespace depot::testing
