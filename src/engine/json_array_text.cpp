@@ -23,6 +23,7 @@ Result<void> JsonArrayText::columns(const database::Statement& statement) {
 
 Result<void> JsonArrayText::row(const database::Statement& statement) {
   DEPOT_TRY_VOID(refuse_real_values(statement));
+  room_.before_row(text_, kRoomForOneRow);
   if (text_.size() > 1) text_ += ',';
   if (fields_.empty()) text_ += '{';
   for (const auto& field : fields_) {
@@ -43,8 +44,8 @@ JsonText JsonArrayText::finish() && {
 }
 
 Result<JsonText> query_json_text(database::Connection& connection, const std::string& sql,
-                                 const std::vector<database::SqlValue>& params) {
-  JsonArrayText rows;
+                                 const std::vector<database::SqlValue>& params, std::int64_t expected_rows) {
+  JsonArrayText rows(expected_rows);
   DEPOT_TRY_VOID(query_rows(connection, sql, params, rows));
   return std::move(rows).finish();
 }

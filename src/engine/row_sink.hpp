@@ -10,6 +10,10 @@
 
 namespace depot {
 
+// The room a writer of rows into a text makes before each row (make_room):
+// more than any row takes once written, so the text grows only by doubling.
+inline constexpr std::size_t kRoomForOneRow = std::size_t{256} << 10;
+
 class RowSink {
  public:
   virtual ~RowSink() = default;

@@ -28,11 +28,13 @@ EngineResult audit_list(AppState& state, const SessionUser&, const Json&) {
 }
 
 Result<JsonText> stock_snapshot(AppState& state, const SessionUser&, const Json&) {
-  return query_json_text(state.connection, stock_rows_sql(), {});
+  const std::int64_t rows = DEPOT_TRY(count_stock_rows(state.connection));
+  return query_json_text(state.connection, stock_rows_sql(), {}, rows);
 }
 
 Result<JsonText> stock_movements(AppState& state, const SessionUser&, const Json&) {
-  return query_json_text(state.connection, movement_rows_sql(), {});
+  const std::int64_t rows = DEPOT_TRY(count_movement_rows(state.connection));
+  return query_json_text(state.connection, movement_rows_sql(), {}, rows);
 }
 
 }  // namespace depot

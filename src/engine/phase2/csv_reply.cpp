@@ -1,6 +1,7 @@
 #include "engine/phase2/csv_reply.hpp"
 
 #include "lib/json_text.hpp"
+#include "lib/large_text.hpp"
 #include "lib/request_command.hpp"
 
 namespace depot {
@@ -14,7 +15,7 @@ constexpr std::string_view kRowsKey = ",\"rows\":";
 
 JsonText csv_reply(std::string_view csv) {
   std::string text;
-  text.reserve(kCsvKey.size() + json_string_size(csv) + 1);
+  make_room(text, kCsvKey.size() + json_string_size(csv) + 1);
   text += kCsvKey;
   append_json_string(text, csv);
   text += '}';
@@ -24,7 +25,7 @@ JsonText csv_reply(std::string_view csv) {
 JsonText csv_reply(std::string_view csv, const Json& rows) {
   const std::string rows_text = dump_json(rows);
   std::string text;
-  text.reserve(kCsvKey.size() + json_string_size(csv) + kRowsKey.size() + rows_text.size() + 1);
+  make_room(text, kCsvKey.size() + json_string_size(csv) + kRowsKey.size() + rows_text.size() + 1);
   text += kCsvKey;
   append_json_string(text, csv);
   text += kRowsKey;

@@ -9,6 +9,7 @@
 #include "engine/helpers.hpp"
 #include "engine/phase2/formula_guard.hpp"
 #include "engine/storage_error.hpp"
+#include "lib/large_text.hpp"
 #include "lib/request_command.hpp"
 #include "lib/utf8.hpp"
 
@@ -201,6 +202,7 @@ Result<void> ReportCsvText::columns(const database::Statement& statement) {
 
 Result<void> ReportCsvText::row(const database::Statement& statement) {
   DEPOT_TRY_VOID(refuse_real_values(statement));
+  make_room(csv_, kRoomForOneRow);
   std::string scratch[3];
   const CellValue quantity = statement_cell_value(statement, quantity_, scratch[0]);
   const CellValue purchase_price = statement_cell_value(statement, purchase_price_, scratch[1]);

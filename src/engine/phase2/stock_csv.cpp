@@ -10,6 +10,7 @@
 #include "engine/row_sink.hpp"
 #include "engine/stock_listing_query.hpp"
 #include "engine/storage_error.hpp"
+#include "lib/large_text.hpp"
 #include "lib/utf8.hpp"
 
 namespace depot {
@@ -37,9 +38,13 @@ void append_quoted_cell(std::string& out, std::string_view cell) {
 std::string quantity_text(std::int64_t thousandths) {
   const bool negative = thousandths < 0;
   const auto magnitude = negative ? -static_cast<std::uint64_t>(thousandths) : static_cast<std::uint64_t>(thousandths);
-  std::string fraction = std::to_string(magnitude % 1000);
-  fraction.insert(0, 3 - fraction.size(), '0');
-  return (negative ? "-" : "") + std::to_string(magnitude / 1000) + "." + fraction;
+  std::string text = negative ? "-" : "";
+  text += std::to_string(magnitude / 1000);
+  text += '.';
+  const std::string fraction = std::to_string(magnitude % 1000);
+  text.append(3 - fraction.size(), '0');
+  text += fraction;
+  return text;
 }
 
 // The five cells of each stock row, read as the row mapping reads them:
@@ -47,7 +52,7 @@ std::string quantity_text(std::int64_t thousandths) {
 // from INTEGER values (else 0).
 class StockCsvText : public RowSink {
  public:
-  StockCsvText() : csv_(kHeader) {}
+  explicit StockCsvText(std::int64_t expected_rows) : room_(expected_rows), csv_(kHeader) {}
 
   Result<void> columns(const database::Statement& statement) override {
     for (int column = 0; column < statement.column_count(); ++column) {
@@ -61,6 +66,7 @@ class StockCsvText : public RowSink {
 
   Result<void> row(const database::Statement& statement) override {
     DEPOT_TRY_VOID(refuse_real_values(statement));
+    room_.before_row(csv_, kRoomForOneRow);
     for (std::size_t i = 0; i < 3; ++i) {
       append_quoted_cell(csv_, text_of(statement, column_of_[i]));
       csv_ += ';';
@@ -90,6 +96,7 @@ class StockCsvText : public RowSink {
   }
 
   std::array<int, 5> column_of_{-1, -1, -1, -1, -1};
+  RowsTextRoom room_;
   std::string replaced_;
   std::string csv_;
 };
@@ -107,7 +114,7 @@ std::vector<std::string> quote_csv_cells(const std::vector<std::string>& cells) 
 }
 
 Result<std::string> build_stock_csv(database::Connection& connection) {
-  StockCsvText csv;
+  StockCsvText csv(DEPOT_TRY(count_stock_rows(connection)));
   DEPOT_TRY_VOID(query_rows(connection, stock_rows_sql(), {}, csv));
   return std::move(csv).finish();
 }
