@@ -189,6 +189,9 @@ TEST_F(StreamedOutput, ExportsUpToTheLimit) {
   exec("INSERT INTO products(id,sku,name,unit_id) VALUES('G100001','G100001','last','piece')");
   exec("INSERT INTO movements(id,document_id,product_id,warehouse_id,kind,quantity,before_quantity,after_quantity) "
        "VALUES('N1','D3','G100001','W1','entry',1,0,1)");
+  // Past the limit the answer is EXPORT_LIMIT, even with a REAL value in the
+  // first row, which fails an export within the limit.
+  exec("UPDATE products SET purchase_price=1.5 WHERE id='P1'");
   for (const auto& args : cases) {
     auto text = text_of("commercial.export", args);
     ASSERT_FALSE(text) << args;

@@ -14,6 +14,20 @@ Result<PageWindow> page_window(const Json& args, bool for_export, std::int64_t t
   return PageWindow{kMaxExportRows + 1, 0};
 }
 
+Result<void> CountedExportRows::columns(const database::Statement& statement) { return next_.columns(statement); }
+
+Result<void> CountedExportRows::row(const database::Statement& statement) {
+  if (++rows_ > kMaxExportRows || failure_) return {};
+  if (auto handed = next_.row(statement); !handed) failure_ = std::move(handed.error());
+  return {};
+}
+
+Result<std::int64_t> CountedExportRows::total() const {
+  if (rows_ > kMaxExportRows) return fail("EXPORT_LIMIT");
+  if (failure_) return fail(*failure_);
+  return rows_;
+}
+
 Result<FilteredPage> read_filtered_page(database::Connection& connection, const Json& args, bool for_export,
                                         const FilteredQuery& query, RowSink* export_rows) {
   DEPOT_TRY_VOID(validate_list_filters(args));

@@ -4,6 +4,7 @@
 // from the arguments, or every row when the report is built for export
 // (after the count has been checked).
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,25 @@ struct PageWindow {
 // The window for `total` matching rows; EXPORT_LIMIT for an export of more
 // than 100000 rows.
 Result<PageWindow> page_window(const Json& args, bool for_export, std::int64_t total);
+
+// The rows of an export read in the same pass that counts them: every row is
+// counted, and handed on to `next` while there are at most kMaxExportRows of
+// them and `next` has not failed. The query that feeds it needs to read no
+// more than one row past the limit.
+class CountedExportRows : public RowSink {
+ public:
+  explicit CountedExportRows(RowSink& next) : next_(next) {}
+  Result<void> columns(const database::Statement& statement) override;
+  Result<void> row(const database::Statement& statement) override;
+  // The count; EXPORT_LIMIT past the limit, whatever a row did before, as
+  // when the rows are counted first; else the first failure of `next`.
+  Result<std::int64_t> total() const;
+
+ private:
+  RowSink& next_;
+  std::int64_t rows_ = 0;
+  std::optional<Error> failure_;
+};
 
 struct FilteredPage {
   Json rows = Json::array();

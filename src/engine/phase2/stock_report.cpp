@@ -141,12 +141,27 @@ Result<Json> read_page(database::Connection& connection, const SqlConditions& wh
                               export_rows);
 }
 
+// An export that hands its rows on reads them in the one pass that counts
+// them, and answers only their count. Up to 100000 rows the summary's sums
+// cannot overflow, so leaving them out changes no answer.
+Result<std::int64_t> export_pairs(database::Connection& connection, const SqlConditions& where, RowSink& rows) {
+  const std::string sql = kRowColumns + kPairs + where.and_all() +
+                          " ORDER BY p.name COLLATE BINARY,w.name COLLATE BINARY,p.id,w.id LIMIT ?";
+  CountedExportRows counted(rows);
+  DEPOT_TRY_VOID(query_rows(connection, sql, with_values(where.values(), {kMaxExportRows + 1}), counted));
+  return counted.total();
+}
+
 }  // namespace
 
 EngineResult stock_report(database::Connection& connection, const Json& args, bool for_export,
                           RowSink* export_rows) {
   DEPOT_TRY_VOID(validate_list_filters(args));
   const SqlConditions where = select_pairs(args);
+  if (export_rows != nullptr) {
+    const std::int64_t total = DEPOT_TRY(export_pairs(connection, where, *export_rows));
+    return Json{{"rows", Json::array()}, {"total", total}};
+  }
   std::vector<ProductTotals> products = DEPOT_TRY(product_totals(connection, where));
   std::int64_t total = 0;
   for (const auto& product : products) total += product.rows;

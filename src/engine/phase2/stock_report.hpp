@@ -18,7 +18,7 @@ inline constexpr std::int64_t kMaxExportRows = 100'000;
 // {valuationCentimes, quantity, lowCount}, unitQuantities: [{unit, quantity}]}.
 // EXPORT_LIMIT for an export of more than 100000 rows; STOCK_LIMIT when the
 // value sum overflows. An export may hand its rows to `export_rows` as they
-// are read (`rows` empty).
+// are read: it then answers only {rows: [], total}.
 EngineResult stock_report(database::Connection& connection, const Json& args, bool for_export,
                           RowSink* export_rows = nullptr);
 
