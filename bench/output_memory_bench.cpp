@@ -50,9 +50,10 @@ constexpr const char* kToken = "bench-token";
 // ---------------------------------------------------------------------------
 // What is measured
 
-enum class Bare { stock_report_csv, catalog_csv, stock_csv, stock_rows, movement_rows };
+enum class Bare { stock_report_csv, catalog_csv, stock_csv, stock_rows, movement_rows, ledger_csv };
 
 struct Case {
+  const char* name;
   const char* operation;
   const char* args;      // JSON; OUT stands for the output folder
   const char* file;      // the exported file in OUT, or ""
@@ -62,13 +63,18 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"commercial.export", R"({"report":"stock","warehouse_id":"warehouse-001","path":"OUT/commercial.csv"})",
-     "commercial.csv", Bare::stock_report_csv, 3, 2},
-    {"products.export", R"({"path":"OUT/products.csv"})", "products.csv", Bare::catalog_csv, 3, 2},
-    {"reports.export", R"({"path":"OUT/stock.csv"})", "stock.csv", Bare::stock_csv, 3, 2},
-    {"reports.csv", "{}", "", Bare::stock_csv, 3, 2},
-    {"reports.stock", "{}", "", Bare::stock_rows, 2, 1.5},
-    {"stock.movements", "{}", "", Bare::movement_rows, 2, 0},
+    {"commercial.export/stock", "commercial.export",
+     R"({"report":"stock","warehouse_id":"warehouse-001","path":"OUT/commercial.csv"})", "commercial.csv",
+     Bare::stock_report_csv, 3, 2},
+    // Nearly three months of movements: just under the 100,000 rows an export may hold.
+    {"commercial.export/movements", "commercial.export",
+     R"({"report":"movements","from":"2025-01-01","to":"2025-03-30","path":"OUT/ledger.csv"})", "ledger.csv",
+     Bare::ledger_csv, 3, 2},
+    {"products.export", "products.export", R"({"path":"OUT/products.csv"})", "products.csv", Bare::catalog_csv, 3, 2},
+    {"reports.export", "reports.export", R"({"path":"OUT/stock.csv"})", "stock.csv", Bare::stock_csv, 3, 2},
+    {"reports.csv", "reports.csv", "{}", "", Bare::stock_csv, 3, 2},
+    {"reports.stock", "reports.stock", "{}", "", Bare::stock_rows, 2, 1.5},
+    {"stock.movements", "stock.movements", "{}", "", Bare::movement_rows, 2, 0},
 };
 
 // ---------------------------------------------------------------------------
@@ -196,9 +202,10 @@ sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
 
 // Steps through every row, handing each to `on_row`.
 void each_row(sqlite3* db, const std::string& sql, const std::function<void(sqlite3_stmt*)>& on_row,
-              const char* bound_text = nullptr) {
+              std::initializer_list<const char*> bound_texts = {}) {
   sqlite3_stmt* statement = prepare(db, sql);
-  if (bound_text != nullptr) sqlite3_bind_text(statement, 1, bound_text, -1, SQLITE_STATIC);
+  int index = 0;
+  for (const char* text : bound_texts) sqlite3_bind_text(statement, ++index, text, -1, SQLITE_STATIC);
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) on_row(statement);
   sqlite3_finalize(statement);
@@ -234,7 +241,30 @@ void bare_stock_report(sqlite3* db, BareCsv& csv) {
         csv.text(row, 9, true);
         csv.end_line();
       },
-      "warehouse-001");
+      {"warehouse-001"});
+}
+
+const char* const kLedgerHeader =
+    "\"Date\";\"Référence\";\"SKU\";\"Produit\";\"Dépôt\";\"Unité\";\"Type\";\"Quantité\";\"Solde\";"
+    "\"Opérateur\";\"Notes\"\r\n";
+
+void bare_ledger(sqlite3* db, BareCsv& csv) {
+  csv.header(kLedgerHeader);
+  each_row(
+      db,
+      "SELECT d.date,d.reference,p.sku,p.name,w.name,un.name,m.kind,m.quantity,m.after_quantity,u.name,d.notes "
+      "FROM movements m JOIN documents d ON d.id=m.document_id JOIN products p ON p.id=m.product_id "
+      "JOIN units un ON un.id=p.unit_id JOIN warehouses w ON w.id=m.warehouse_id JOIN users u ON u.id=d.operator_id "
+      "WHERE d.date>=?1 AND d.date<=?2 ORDER BY m.rowid DESC",
+      [&](sqlite3_stmt* row) {
+        for (int column : {0, 1, 2, 3, 4, 5, 6}) csv.text(row, column, true);
+        csv.fixed(sqlite3_column_int64(row, 7), 3);
+        csv.fixed(sqlite3_column_int64(row, 8), 3);
+        csv.text(row, 9, true);
+        csv.text(row, 10, true);
+        csv.end_line();
+      },
+      {"2025-01-01", "2025-03-30"});
 }
 
 void bare_catalog(sqlite3* db, BareCsv& csv) {
@@ -297,6 +327,7 @@ std::string run_bare(const fs::path& database, const fs::path& out, Bare bare) {
     if (bare == Bare::stock_report_csv) bare_stock_report(connection.handle(), csv);
     if (bare == Bare::catalog_csv) bare_catalog(connection.handle(), csv);
     if (bare == Bare::stock_csv) bare_stock_csv(connection.handle(), csv);
+    if (bare == Bare::ledger_csv) bare_ledger(connection.handle(), csv);
     write_file(out / "bare.csv", csv.bytes());
     made = csv.bytes().size();
   }
@@ -440,7 +471,7 @@ void BM_Output(benchmark::State& bench, int index) {
 
 void register_cases() {
   for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i) {
-    benchmark::RegisterBenchmark((std::string("BM_Output/") + kCases[i].operation).c_str(), BM_Output, i)
+    benchmark::RegisterBenchmark((std::string("BM_Output/") + kCases[i].name).c_str(), BM_Output, i)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
