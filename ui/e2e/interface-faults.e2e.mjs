@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { adminToken, signInAsAdmin, useLanguage } from './administrator.mjs';
 import { test } from './harness.mjs';
-import { saveRecord } from './seed.mjs';
+import { postToday, saveRecord } from './seed.mjs';
 
 const texts = {
   fr: {
@@ -21,6 +21,14 @@ const texts = {
     minimum: 'Stock minimum',
     save: 'Enregistrer',
     saved: 'Enregistré',
+    exits: 'Sorties',
+    validateExit: 'Valider la sortie',
+    negativeStock: 'Stock insuffisant : opération annulée.',
+    inventories: 'Inventaires',
+    newInventory: 'Nouvel inventaire',
+    counted: 'Stock compté',
+    saveCounts: 'Enregistrer les comptages',
+    validateInventory: 'Valider l’inventaire',
   },
   ar: {
     signIn: 'تسجيل الدخول',
@@ -36,8 +44,23 @@ const texts = {
     minimum: 'الحد الأدنى',
     save: 'حفظ',
     saved: 'تم الحفظ',
+    exits: 'إخراجات المخزون',
+    validateExit: 'اعتماد الإخراج',
+    negativeStock: 'المخزون غير كاف: ألغيت العملية.',
+    inventories: 'الجرد',
+    newInventory: 'جرد جديد',
+    counted: 'الكمية المعدودة',
+    saveCounts: 'حفظ نتائج العد',
+    validateInventory: 'اعتماد الجرد',
   },
 };
+
+/** What holds the keyboard focus: its text, and whether it sits in a dialog. */
+const focused = (page) =>
+  page.evaluate(() => {
+    const element = document.activeElement;
+    return { text: element === document.body ? '' : (element?.textContent?.trim() ?? ''), inDialog: Boolean(element?.closest('[role="dialog"]')), body: element === document.body };
+  });
 
 /** Opens the application in the language and signs the administrator in on a 1366 × 800 window. */
 async function openAs(page, openApp, language) {
@@ -170,5 +193,46 @@ for (const language of ['fr', 'ar']) {
     // The brand and the collapse button stay whole above the scrolling entries.
     const brand = await page.locator('.sidebar-brand-name').evaluate((name) => name.scrollWidth <= name.clientWidth);
     assert.ok(brand, 'the brand name is cut');
+  });
+}
+
+for (const language of ['fr', 'ar']) {
+  const t = texts[language];
+
+  // A button that turns busy is disabled, and the browser then drops its focus to the page body.
+  test(`[${language}] the keyboard focus stays with the work after a refused posting, saved counts and a validated inventory`, async ({ page, openApp, host }) => {
+    const token = await adminToken(host);
+    const warehouse = await saveRecord(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
+    const product = await saveRecord(host, token, 'products', { sku: 'THE-01', name: 'Thé vert', unit_id: 'piece' });
+    await postToday(host, token, { kind: 'entry', warehouse, reason: 'receipt', lines: [{ product_id: product, quantity: 4000, unit_cost: 100 }], requestId: 'e2e-focus-1' });
+    await openAs(page, openApp, language);
+
+    await page.getByRole('button', { name: t.inventories, exact: true }).click();
+    await page.getByRole('button', { name: t.newInventory, exact: true }).click();
+    await page.locator('form select[name="warehouse_id"]').selectOption(warehouse);
+    await page.locator('form').getByRole('button', { name: t.newInventory, exact: true }).click();
+    await page.getByLabel(`${t.counted} THE-01`).fill('5');
+    await page.getByRole('button', { name: t.saveCounts }).click();
+    await page.getByRole('status').filter({ hasText: t.saved }).waitFor();
+    await page.waitForTimeout(300);
+    assert.deepEqual(await focused(page), { text: t.saveCounts, inDialog: false, body: false }, 'after saving the counts');
+
+    await page.getByRole('button', { name: t.validateInventory }).click();
+    await page.getByRole('dialog').getByRole('button', { name: t.confirm, exact: true }).click();
+    await page.getByRole('status').filter({ hasText: t.posted }).waitFor();
+    await page.waitForTimeout(300);
+    assert.deepEqual(await focused(page), { text: t.newInventory, inDialog: false, body: false }, 'after validating the inventory');
+
+    await page.getByRole('button', { name: t.exits, exact: true }).click();
+    await page.getByRole('button', { name: t.new, exact: true }).click();
+    await page.locator('select[name="warehouse_id"]').selectOption(warehouse);
+    await page.getByLabel(t.product, { exact: true }).selectOption(product);
+    await page.getByLabel(t.quantity, { exact: true }).fill('99');
+    await page.getByRole('button', { name: t.validateExit }).click();
+    await page.getByRole('dialog').getByRole('button', { name: t.confirm, exact: true }).click();
+    await page.getByRole('alert').filter({ hasText: t.negativeStock }).waitFor();
+    await page.waitForTimeout(300);
+    const afterRefusal = await focused(page);
+    assert.ok(afterRefusal.inDialog, `after the refused posting the focus is on ${JSON.stringify(afterRefusal)}`);
   });
 }

@@ -39,3 +39,24 @@ export function useFocusReturn(active: boolean, container: RefObject<HTMLElement
     };
   }, [active, container, selector]);
 }
+
+/**
+ * A button that turns busy is disabled, and the browser then drops its focus to
+ * the page body. When the work ends with the focus still lost, gives it to the
+ * target (or to the first enabled match of `selector` inside it).
+ */
+export function useRefocusAfterBusy(busy: boolean, target: RefObject<HTMLElement | null>, selector?: string): void {
+  const wasBusy = useRef(false);
+  useEffect(() => {
+    if (busy) {
+      wasBusy.current = true;
+      return;
+    }
+    if (!wasBusy.current) return;
+    wasBusy.current = false;
+    const active = document.activeElement;
+    if (active !== null && active !== document.body) return;
+    const element = selector ? focusableWithin(target.current, selector)[0] : target.current;
+    element?.focus();
+  }, [busy, target, selector]);
+}

@@ -8,6 +8,7 @@ import { FilterBar } from '../../shell/components/FilterBar';
 import { Pagination } from '../../shell/components/Pagination';
 import { Badge, StatusBadge } from '../../shell/components/StatusBadge';
 import { formatDateTime, formatExactQuantity, localeFor } from '../../shell/formats';
+import { useRefocusAfterBusy } from '../../shell/focus';
 import { useSession } from '../../shell/SessionContext';
 import { PrintActions } from '../print/PrintActions';
 import { MAX_PRINTED_LINES, countSheet } from './countSheet';
@@ -133,6 +134,8 @@ export function InventoryCounting({ inventory, onClose, onValidated }: Props) {
 
   // The view opens under the list: bring the keyboard (and the eye) to it.
   const panel = useRef<HTMLElement>(null);
+  const saveButton = useRef<HTMLButtonElement>(null);
+  useRefocusAfterBusy(busy && !validating, saveButton);
   useEffect(() => {
     panel.current?.querySelector<HTMLButtonElement>('button')?.focus();
   }, []);
@@ -212,7 +215,7 @@ export function InventoryCounting({ inventory, onClose, onValidated }: Props) {
       <Pagination page={shownPage} pageCount={pageCount} onPageChange={setPage} />
       {mayCount && (
         <div className="form-actions">
-          <Button variant="outline" busy={busy} onClick={() => void save()}>
+          <Button ref={saveButton} variant="outline" busy={busy} onClick={() => void save()}>
             {t('saveCounts')}
           </Button>
           <Button disabled={busy || unsaved || !allCounted} onClick={() => setValidating(true)}>

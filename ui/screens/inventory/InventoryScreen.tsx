@@ -54,7 +54,8 @@ export function InventoryScreen({ params }: ScreenProps) {
     });
 
   const openInventory = (row: InventoryRow | null) => {
-    opener.current = document.activeElement;
+    // After the create form's busy submit the focus rests on the page body: nothing to return to.
+    opener.current = document.activeElement === document.body ? null : document.activeElement;
     setOpen(row);
   };
 

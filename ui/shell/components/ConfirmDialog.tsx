@@ -1,7 +1,7 @@
 import { AlertTriangle, HelpCircle, X } from 'lucide-react';
 import { useId, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { trapTab, useFocusReturn } from '../focus';
+import { trapTab, useFocusReturn, useRefocusAfterBusy } from '../focus';
 import { Button } from './Button';
 
 export interface ConfirmDialogProps {
@@ -40,6 +40,8 @@ function OpenConfirmDialog({
   const titleId = useId();
   const messageId = useId();
   useFocusReturn(true, panel, BUTTONS);
+  // A refused action leaves the dialog open: the keyboard stays in it.
+  useRefocusAfterBusy(loading, panel, BUTTONS);
   const tone = variant === 'danger' || variant === 'warning' ? variant : 'neutral';
   const Icon = tone === 'neutral' ? HelpCircle : AlertTriangle;
 
