@@ -236,3 +236,21 @@ for (const language of ['fr', 'ar']) {
     assert.ok(afterRefusal.inDialog, `after the refused posting the focus is on ${JSON.stringify(afterRefusal)}`);
   });
 }
+
+for (const language of ['fr', 'ar']) {
+  test(`[${language}] the counts beside the table titles of the dashboard keep their number on their line at 1366 × 800`, async ({ page, openApp, host }) => {
+    await adminToken(host);
+    await openAs(page, openApp, language);
+    const counts = page.locator('.data-surface-count');
+    await counts.last().waitFor();
+    const lines = await counts.evaluateAll((elements) =>
+      elements.map((element) => {
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        return { text: element.textContent, lines: new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size };
+      }),
+    );
+    assert.ok(lines.length >= 4, 'the dashboard shows its tables');
+    assert.deepEqual(lines.filter((count) => count.lines > 1), []);
+  });
+}
