@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { fr } from '../../i18n';
-import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
+import { ar, fr } from '../../i18n';
+import { fakeBridge, makeTestI18n, renderWithShell, type RecordedCall } from '../../shell/testing';
 import { TestSession } from '../../shell/testSession';
 import { argumentsOf } from '../testSession';
 import { ImportStepper } from './ImportStepper';
@@ -26,7 +26,7 @@ function showProductPanel(answers: Answers, permissions = PRODUCT_RIGHTS) {
   return { calls, onDone, onClose };
 }
 
-function showMasterPanel(entity: MasterEntity, answers: Answers, permissions = MASTER_RIGHTS) {
+function showMasterPanel(entity: MasterEntity, answers: Answers, permissions = MASTER_RIGHTS, language: 'fr' | 'ar' = 'fr') {
   const calls = fakeBridge(answers);
   const onDone = vi.fn();
   const onClose = vi.fn();
@@ -34,6 +34,7 @@ function showMasterPanel(entity: MasterEntity, answers: Answers, permissions = M
     <TestSession permissions={permissions}>
       <MasterImportPanel entity={entity} onDone={onDone} onClose={onClose} />
     </TestSession>,
+    makeTestI18n(language),
   );
   return { calls, onDone, onClose };
 }
@@ -256,6 +257,17 @@ describe('MasterImportPanel', () => {
     await screen.findByText('Fiche 0');
     expect(screen.queryByRole('columnheader', { name: fr.code }) !== null).toBe(shown);
     expect(screen.queryByText('D0') !== null).toBe(shown);
+  });
+
+  // The choices are shared with the product panel: on a warehouses page they must not speak of products.
+  it.each([
+    ['fr', fr],
+    ['ar', ar],
+  ] as const)('%s: the policy choices name no products', (language, table) => {
+    showMasterPanel('warehouses', {}, MASTER_RIGHTS, language);
+    const options = within(screen.getByLabelText(table['master.policy'])).getAllByRole('option').map((option) => option.textContent ?? '');
+    expect(options).toHaveLength(3);
+    for (const option of options) expect(option).not.toMatch(new RegExp(`${table.products}|${table.product}|produit|منتج`, 'i'));
   });
 
   it('renders nothing without the entity’s manage permission', () => {
