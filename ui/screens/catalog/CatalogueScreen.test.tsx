@@ -193,6 +193,17 @@ describe('CatalogueScreen: products', () => {
     expect(operations(calls, 'products.search')[1]).toEqual({ search: 'th', active: '', category_id: 'c1', unit_id: '', offset: 0, limit: 100 });
   });
 
+  // A long name would wrap over several lines and push the prices under the row actions.
+  it.each([
+    ['category', 'Boissons'],
+    ['unit', 'Pièce'],
+  ])('the %s name is cut by the layout and shown whole as a tooltip', async (_, name) => {
+    show('products', answers());
+    const cell = await screen.findByText(name, { selector: 'td *, td' });
+    expect(cell.className).toBe('truncate');
+    expect(cell.getAttribute('title')).toBe(name);
+  });
+
   it('without categories.view the category column reads —', async () => {
     const calls = show('products', answers(), ['products.view', 'units.view']);
     await screen.findByText('Thé vert');

@@ -33,7 +33,15 @@ export function catalogueCell(
   references: References,
   onOpen: (row: CatalogueRow) => void,
 ): ReactNode | undefined {
-  if (column in referenceColumns) return referenceName(row, column, references);
+  if (column in referenceColumns) {
+    const name = referenceName(row, column, references);
+    // Cut like every other name cell, so a long name keeps its row on one line.
+    return name === MISSING ? name : (
+      <span className="truncate" title={name}>
+        {name}
+      </span>
+    );
+  }
   if (column === 'stock_state') return <StockStateBadge value={productStockState(row)} />;
   if (entity === 'products' && column === 'name') {
     const name = String(row.name ?? '');
