@@ -1,7 +1,7 @@
 // The company screen against the real back end: the profile saved in the form
 // is what the screen shows after a reload.
 import assert from 'node:assert/strict';
-import { setUpAndSignIn, signInAsAdmin } from './administrator.mjs';
+import { setUpAndSignIn, signInAsAdmin, useLanguage } from './administrator.mjs';
 import { test } from './harness.mjs';
 
 async function openCompany(page) {
@@ -30,3 +30,30 @@ test('[fr] the company profile is saved and shown again after a reload', async (
   assert.equal(await name.inputValue(), 'Atlas Négoce');
   assert.equal(await page.getByLabel('Ville', { exact: true }).inputValue(), 'Fès');
 });
+
+// Latin words and numbers inside the logo hint must keep the reading order of its language.
+for (const [language, company, direction] of [
+  ['fr', 'Mon entreprise', 1],
+  ['ar', 'مقاولتي', -1],
+]) {
+  test(`[${language}] the logo hint reads its formats before its limits`, async ({ page, openApp, host }) => {
+    if (language === 'ar') await useLanguage(page, 'ar');
+    await setUpAndSignIn(page, openApp, host, language);
+    await page.getByRole('button', { name: company, exact: true }).click();
+    const hint = page.locator('.form-help').filter({ hasText: 'JPEG' });
+    // The start of each word on screen, measured along the reading direction.
+    const along = await hint.evaluate((element, sign) => {
+      const text = element.firstChild;
+      const at = (word) => {
+        const range = document.createRange();
+        const index = text.data.indexOf(word);
+        range.setStart(text, index);
+        range.setEnd(text, index + word.length);
+        const box = range.getBoundingClientRect();
+        return sign * (sign > 0 ? box.left : box.right);
+      };
+      return ['PNG', 'JPEG', '256', '2048'].map(at);
+    }, direction);
+    assert.deepEqual([...along].sort((a, b) => a - b), along, `words out of order: ${along}`);
+  });
+}

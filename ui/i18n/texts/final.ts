@@ -60,7 +60,8 @@ export const finalTexts: readonly TextRow[] = [
   [
     'final.logoHint',
     'PNG ou JPEG · 256 Ko maximum · 2048 × 2048 pixels maximum',
-    'PNG أو JPEG · 256 كيلوبايت كحد أقصى · 2048 × 2048 بكسل كحد أقصى',
+    // The right-to-left mark keeps "· 256" from joining "JPEG" in one left-to-right run.
+    'PNG أو JPEG\u200F · 256 كيلوبايت كحد أقصى · 2048 × 2048 بكسل كحد أقصى',
   ],
   ['final.removeLogo', 'Retirer le logo', 'إزالة الشعار'],
   ['final.SIX_MONTHS', '6 mois', '6 أشهر'],
