@@ -81,7 +81,8 @@ EngineResult product_figures(database::Connection& connection) {
     if (quantity < row.column_int(1) || quantity <= row.column_int(2)) ++alerts;
     return add_wide(value, static_cast<Wide>(row.column_int(4)) * row.column_int(0));
   }));
-  return Json{{"valuationCentimes", DEPOT_TRY(valuation_centimes(value))},
+  const std::string valuation = DEPOT_TRY(valuation_centimes(value));
+  return Json{{"valuationCentimes", valuation},
               {"products", products},
               {"outOfStock", out_of_stock},
               {"alerts", alerts}};

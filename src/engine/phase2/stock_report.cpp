@@ -177,10 +177,13 @@ EngineResult stock_report(database::Connection& connection, const Json& args, bo
   for (const auto& [unit, quantity] : sums.per_unit) {
     unit_quantities.push_back({{"unit", unit}, {"quantity", wide_to_decimal(quantity)}});
   }
+  // Computed before the object: leaving from inside a braced initializer
+  // would skip destroying the elements already built.
+  const std::string valuation = DEPOT_TRY(valuation_centimes(sums.value));
   return Json{{"rows", std::move(rows)},
               {"total", total},
               {"summary",
-               {{"valuationCentimes", DEPOT_TRY(valuation_centimes(sums.value))},
+               {{"valuationCentimes", valuation},
                 {"quantity", wide_to_decimal(sums.quantity)},
                 {"lowCount", sums.low_count}}},
               {"unitQuantities", std::move(unit_quantities)}};
