@@ -68,6 +68,11 @@ class DocumentHost {
   // With `cancel_print_dialogs`, every print dialog is cancelled as soon as
   // it is shown and its window closed; this counts them.
   virtual int print_dialogs_cancelled() const = 0;
+  // From now on, print dialogs are answered instead by printing to `file`
+  // through the file printer; an empty path: cancelled again. Counts the
+  // prints that have ended.
+  virtual void print_dialogs_to_file(std::filesystem::path file) = 0;
+  virtual int print_dialogs_printed() const = 0;
 };
 
 struct DocumentHostOptions {

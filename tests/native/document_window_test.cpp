@@ -293,6 +293,32 @@ TEST_F(NativeDocuments, APrintRequestOpensTheDialog) {
   EXPECT_FALSE(gave_up) << "no print dialog was shown";
 }
 
+// Printed from the system dialog to the file printer, which (like the usual
+// printers) is handed portrait sheets and turns landscape pages itself.
+TEST_F(NativeDocuments, ThePrintDialogPrintsPagesInTheOrientationAsked) {
+  struct Case {
+    const char* orientation;
+    double width, height;
+  };
+  const Case cases[] = {{"portrait", 595, 842}, {"landscape", 842, 595}};
+  for (const Case& c : cases) {
+    const fs::path printed = out / (std::string("printed-") + c.orientation + ".pdf");
+    host->print_dialogs_to_file(printed);
+    const int printed_before = host->print_dialogs_printed();
+    ASSERT_EQ(run_job("print", page_args({{"orientation", c.orientation}})), "ok") << c.orientation;
+    bool gave_up = false;
+    const TimerId limit = host->windows().start_timer(std::chrono::seconds(60), [&] { gave_up = true; });
+    host->run_until([&] { return gave_up || host->print_dialogs_printed() > printed_before; });
+    host->windows().cancel_timer(limit);
+    host->print_dialogs_to_file({});
+    ASSERT_FALSE(gave_up) << c.orientation << ": nothing was printed";
+    const auto [width, height] = page_size(printed);
+    EXPECT_NEAR(width, c.width, 1) << c.orientation;
+    EXPECT_NEAR(height, c.height, 1) << c.orientation;
+    EXPECT_NE(pdf_text(printed).find("Etat du stock"), std::string::npos) << c.orientation << ": a blank page";
+  }
+}
+
 TEST_F(NativeDocuments, TheDriverRunsDocumentRequests) {
   DriverProcess driver(folder / "driver-data", /*display=*/true);
   ASSERT_EQ(driver.send(R"({"operation":"auth.setup","args":{"username":"admin","name":"Chef","password":"motdepasse-admin"}})"),

@@ -16,6 +16,8 @@ class GtkDocumentHost final : public DocumentHost {
   }
 
   int print_dialogs_cancelled() const override { return windows_.print_dialogs_cancelled(); }
+  void print_dialogs_to_file(std::filesystem::path file) override { windows_.print_file = std::move(file); }
+  int print_dialogs_printed() const override { return windows_.print_dialogs_printed; }
 
  private:
   gtk::GtkDocumentWindows windows_;

@@ -4,6 +4,8 @@
 // shows the window with the system print dialog or prints the page to the
 // job's PDF file. WebKit ignores the page's own @page rule, so the page setup
 // carries A4, the orientation and the page's margins.
+#include <gtk/gtkunixprint.h>
+
 #include <cstring>
 
 #include "shell/gtk/gtk_shell.hpp"
@@ -14,7 +16,9 @@ namespace {
 
 // Margins of the printable page, in millimetres.
 constexpr double kTopMargin = 14, kSideMargin = 12, kBottomMargin = 16;
-// How often the test tools look for a print dialog to cancel.
+// GTK's printer that writes a file.
+constexpr const char* kFilePrinter = "Print to File";
+// How often the test tools look for a print dialog to answer.
 constexpr guint kDialogPollMilliseconds = 50;
 
 struct WebViewJob {
@@ -42,12 +46,28 @@ WebViewJob& shared_job(gpointer data) { return **static_cast<SharedWebViewJob*>(
 
 void report(const DocumentJob& job, JobOutcome outcome) { send_job_result(*job.result_slot, std::move(outcome)); }
 
-GtkPageSetup* a4_page_setup(bool landscape) {
+// The sheet and its orientation. A PDF is A4 in the job's orientation. A
+// printer is handed portrait sheets and turns a landscape page itself, which
+// this WebKit draws as an empty page; so a landscape page for the print
+// dialog is an A4 sheet on its side, in portrait, that needs no turning.
+struct Sheet {
+  GtkPaperSize* paper;
+  GtkPageOrientation orientation;
+};
+
+Sheet job_sheet(const DocumentJob& job) {
+  if (job.print && job.landscape)
+    return {gtk_paper_size_new_custom("custom_a4_on_its_side", "A4", 297, 210, GTK_UNIT_MM), GTK_PAGE_ORIENTATION_PORTRAIT};
+  return {gtk_paper_size_new(GTK_PAPER_NAME_A4),
+          job.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT};
+}
+
+GtkPageSetup* page_setup(const DocumentJob& job) {
   GtkPageSetup* setup = gtk_page_setup_new();
-  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-  gtk_page_setup_set_paper_size(setup, a4);
-  gtk_paper_size_free(a4);
-  gtk_page_setup_set_orientation(setup, landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+  const Sheet sheet = job_sheet(job);
+  gtk_page_setup_set_paper_size(setup, sheet.paper);
+  gtk_paper_size_free(sheet.paper);
+  gtk_page_setup_set_orientation(setup, sheet.orientation);
   gtk_page_setup_set_top_margin(setup, kTopMargin, GTK_UNIT_MM);
   gtk_page_setup_set_right_margin(setup, kSideMargin, GTK_UNIT_MM);
   gtk_page_setup_set_bottom_margin(setup, kBottomMargin, GTK_UNIT_MM);
@@ -59,18 +79,17 @@ GtkPageSetup* a4_page_setup(bool landscape) {
 // the job's PDF file. None when the file name has no file address.
 GtkPrintSettings* print_settings(const DocumentJob& job) {
   GtkPrintSettings* settings = gtk_print_settings_new();
-  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-  gtk_print_settings_set_paper_size(settings, a4);
-  gtk_paper_size_free(a4);
-  gtk_print_settings_set_orientation(settings,
-                                     job.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+  const Sheet sheet = job_sheet(job);
+  gtk_print_settings_set_paper_size(settings, sheet.paper);
+  gtk_paper_size_free(sheet.paper);
+  gtk_print_settings_set_orientation(settings, sheet.orientation);
   if (job.print) return settings;
   char* uri = g_filename_to_uri(job.pdf_path.c_str(), nullptr, nullptr);
   if (uri == nullptr) {
     g_object_unref(settings);
     return nullptr;
   }
-  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set_printer(settings, kFilePrinter);
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
   g_free(uri);
@@ -102,22 +121,53 @@ void print_pdf(const SharedWebViewJob& state) {
   webkit_print_operation_print(operation);
 }
 
-// Test tools: cancels the print dialog of this window once it is shown.
-gboolean cancel_shown_print_dialog(gpointer data) {
+// Test tools: picks the file printer with the chosen file in a shown print
+// dialog; answers it once the dialog has that printer. False meanwhile.
+bool print_to_file(GtkPrintUnixDialog* dialog, const std::filesystem::path& file) {
+  GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+  if (printer != nullptr && std::strcmp(gtk_printer_get_name(printer), kFilePrinter) == 0) {
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    return true;
+  }
+  char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+  GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+  gtk_print_settings_set_printer(settings, kFilePrinter);
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  gtk_print_unix_dialog_set_settings(dialog, settings);
+  g_object_unref(settings);
+  g_free(uri);
+  return false;
+}
+
+// Test tools: cancels (or prints from) the print dialog of this window once
+// it is shown.
+gboolean answer_shown_print_dialog(gpointer data) {
   WebViewJob& state = shared_job(data);
   GList* toplevels = gtk_window_list_toplevels();
-  bool cancelled = false;
-  for (GList* it = toplevels; it != nullptr && !cancelled; it = it->next) {
+  bool answered = false;
+  for (GList* it = toplevels; it != nullptr && !answered; it = it->next) {
     auto* candidate = static_cast<GtkWidget*>(it->data);
-    if (GTK_IS_DIALOG(candidate) && gtk_window_get_transient_for(GTK_WINDOW(candidate)) == state.window &&
-        gtk_widget_get_mapped(candidate)) {
+    if (!GTK_IS_PRINT_UNIX_DIALOG(candidate) || gtk_window_get_transient_for(GTK_WINDOW(candidate)) != state.window ||
+        !gtk_widget_get_mapped(candidate))
+      continue;
+    if (!state.windows.print_file.empty()) {
+      answered = print_to_file(GTK_PRINT_UNIX_DIALOG(candidate), state.windows.print_file);
+    } else {
       state.windows.count_cancelled_print_dialog();
       gtk_dialog_response(GTK_DIALOG(candidate), GTK_RESPONSE_CANCEL);
-      cancelled = true;
+      answered = true;
     }
+    break;
   }
   g_list_free(toplevels);
-  return cancelled ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+  return answered ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// Test tools: the print from the dialog has ended; the window goes now.
+void on_dialog_print_finished(WebKitPrintOperation*, gpointer data) {
+  WebViewJob& state = shared_job(data);
+  ++state.windows.print_dialogs_printed;
+  state.windows.close_window(state.job->window);
 }
 
 // Runs in its own event-loop turn, after the page has had its reply: the
@@ -127,15 +177,18 @@ gboolean open_print_dialog(gpointer data) {
   release_share(data);
   WebKitPrintOperation* operation = new_print_operation(*state);
   guint poll = 0;
-  if (state->windows.cancels_print_dialogs())
-    poll = g_timeout_add_full(G_PRIORITY_DEFAULT, kDialogPollMilliseconds, cancel_shown_print_dialog, share(state),
+  if (state->windows.cancels_print_dialogs()) {
+    poll = g_timeout_add_full(G_PRIORITY_DEFAULT, kDialogPollMilliseconds, answer_shown_print_dialog, share(state),
                               [](gpointer shared) { release_share(shared); });
-  webkit_print_operation_run_dialog(operation, state->window);
+    g_signal_connect_data(operation, "finished", G_CALLBACK(on_dialog_print_finished), share(state), release_share,
+                          GConnectFlags{});
+  }
+  const bool printing = webkit_print_operation_run_dialog(operation, state->window) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT;
   g_object_unref(operation);
   if (state->windows.cancels_print_dialogs()) {
     if (GSource* source = g_main_context_find_source_by_id(nullptr, poll); source != nullptr && !g_source_is_destroyed(source))
       g_source_remove(poll);
-    state->windows.close_window(state->job->window);
+    if (!printing) state->windows.close_window(state->job->window);
   }
   return G_SOURCE_REMOVE;
 }
@@ -177,7 +230,7 @@ void prepare_document_webview(GtkDocumentWindows& windows, GtkWindow* window, We
                               std::shared_ptr<DocumentJob> job) {
   if (view == nullptr) return report(*job, fail("PRINT_UNAVAILABLE"));
   auto state = std::make_shared<WebViewJob>(WebViewJob{.windows = windows, .window = window, .view = view, .job = job});
-  state->page_setup = a4_page_setup(job->landscape);
+  state->page_setup = page_setup(*job);
   state->settings = print_settings(*job);
   if (state->settings == nullptr) return report(*job, fail("PRINT_UNAVAILABLE"));
   // The handlers hold the job for as long as the web view lives.

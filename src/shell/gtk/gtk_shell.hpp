@@ -40,10 +40,13 @@ class GtkDocumentWindows final : public DocumentWindows {
   TimerId start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override;
   void cancel_timer(TimerId timer) override;
 
-  // Test tools: cancel each print dialog once shown, then close its window.
+  // Test tools: cancel each print dialog once shown, or answer it by printing
+  // to `print_file` through the file printer, then close its window.
   bool cancels_print_dialogs() const { return cancel_print_dialogs_; }
   void count_cancelled_print_dialog() { ++print_dialogs_cancelled_; }
   int print_dialogs_cancelled() const { return print_dialogs_cancelled_; }
+  std::filesystem::path print_file;
+  int print_dialogs_printed = 0;
 
  private:
   struct Window {
