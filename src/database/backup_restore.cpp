@@ -9,6 +9,7 @@
 #include "database/migrate_schema.hpp"
 #include "database/online_copy.hpp"
 #include "database/rewrite_copy.hpp"
+#include "database/settled_candidate.hpp"
 #include "database/single_row.hpp"
 #include "database/validate_database.hpp"
 #include "engine/helpers.hpp"
@@ -77,10 +78,11 @@ Result<Connection> stage_candidate(const std::filesystem::path& path, Connection
 EngineResult restore_backup(AppState& state, std::string_view actor_id, const std::filesystem::path& path) {
   DEPOT_TRY_VOID(check_chosen_path(path.native()));
   DEPOT_TRY_VOID(resolve_outside(path, state.data_dir));
-  Connection candidate = DEPOT_TRY(open_backup_readonly(path));
+  const SettledCandidate settled = DEPOT_TRY(SettledCandidate::settle(path));
+  Connection candidate = DEPOT_TRY(open_backup_readonly(settled.path()));
   DEPOT_TRY_VOID(write_safety_copy(state));
   const std::int64_t live_page_size = DEPOT_TRY(mapped(page_size(state.connection)));
-  Connection staged = DEPOT_TRY(stage_candidate(path, candidate, live_page_size, actor_id));
+  Connection staged = DEPOT_TRY(stage_candidate(settled.path(), candidate, live_page_size, actor_id));
   // Cached statements belong to the content being replaced; the connection
   // itself stays open and receives the new content in place.
   state.connection.clear_cache();

@@ -38,6 +38,23 @@ void write_candidate(const std::filesystem::path& path, const std::string& befor
                   after);
 }
 
+// A copy of a file in use, taken the way a user copies a folder while the
+// program runs: the file and beside it its write-ahead log, which alone holds
+// the administrator's current password (the file itself still has an old one).
+void write_copy_in_use(const std::filesystem::path& path) {
+  const auto source = path.parent_path() / "in use" / path.filename();
+  std::filesystem::create_directories(source.parent_path());
+  write_candidate(source, "PRAGMA journal_mode=WAL;", "UPDATE users SET password_hash='-' WHERE id='cand-admin';");
+  {
+    auto in_use = open_raw(source);
+    exec_or_die(in_use, "PRAGMA wal_autocheckpoint=0; UPDATE users SET password_hash='" + candidate_password_hash() +
+                            "' WHERE id='cand-admin';");
+    for (const char* suffix : {"", "-wal"})
+      std::filesystem::copy_file(source.string() + suffix, path.string() + suffix);
+  }
+  std::filesystem::remove_all(source.parent_path());
+}
+
 struct Candidate {
   const char* what;
   std::function<void(const std::filesystem::path&)> make;
@@ -68,6 +85,7 @@ const Candidate kCandidates[] = {
        exec_or_die(connection, "PRAGMA journal_mode=WAL;");
      },
      ""},
+    {"a copy of a file in use, with its write-ahead log", write_copy_in_use, ""},
 };
 
 using BackupCandidates = BackupTest;
@@ -79,15 +97,17 @@ TEST_F(BackupCandidates, AreRestoredOrRefusedWithoutWritingBesideThem) {
     std::filesystem::create_directories(folder);
     const auto path = folder / "candidate.db";
     c.make(path);
-    ASSERT_EQ(file_names(folder), std::vector<std::string>{"candidate.db"});
-    const std::string bytes = read_file_bytes(path);
+    const auto names = file_names(folder);
+    ASSERT_EQ(names.front(), "candidate.db");
+    std::vector<std::string> bytes;
+    for (const auto& name : names) bytes.push_back(read_file_bytes(folder / name));
     const auto units = live_number("SELECT count(*) FROM units");
     const auto audit = live_number("SELECT count(*) FROM audit_logs");
 
     EXPECT_EQ(error_of("backup.inspect", path), c.code);
     EXPECT_EQ(error_of("backup.restore", path), c.code);
-    EXPECT_EQ(file_names(folder), std::vector<std::string>{"candidate.db"});
-    EXPECT_EQ(read_file_bytes(path), bytes);
+    ASSERT_EQ(file_names(folder), names);
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(read_file_bytes(folder / names[i]), bytes[i]) << names[i];
     EXPECT_EQ(live_number("PRAGMA page_size"), 4096);
 
     if (std::string(c.code).empty()) {
