@@ -164,6 +164,12 @@ export function CatalogueScreen({ page }: ScreenProps) {
     else if (products) productImportClose.current?.click();
   };
 
+  // The panel's close button leaves with it: give the keyboard back to the button that opened it.
+  const closeImport = () => {
+    setImportOpen(false);
+    setTimeout(() => header.current?.querySelector<HTMLButtonElement>('button[aria-expanded]')?.focus(), 0);
+  };
+
   const cancelForm = () => {
     if (busy) return;
     if (unsaved) setAskDiscard(true);
@@ -223,7 +229,7 @@ export function CatalogueScreen({ page }: ScreenProps) {
       {importOpen && (
         // Kept while a record or a detail is shown, so the import in progress is not lost.
         <div hidden={listHidden}>
-          <CatalogueImport ref={productImportClose} entity={entity} onDone={reload} onClose={() => setImportOpen(false)} />
+          <CatalogueImport ref={productImportClose} entity={entity} onDone={reload} onClose={closeImport} />
         </div>
       )}
       {detail && detailEntity && (

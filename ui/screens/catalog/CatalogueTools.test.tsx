@@ -227,6 +227,28 @@ describe('catalogue: import', () => {
     await waitFor(() => expect(operations(calls, 'catalog.list')).toHaveLength(2));
   });
 
+  // The panel's close button goes away with it: the keyboard returns to the button that opened it.
+  it.each([
+    ['products', false, ['products.view', 'products.import']],
+    ['products', true, ['products.view', 'products.import']],
+    ['warehouses', false, ['warehouses.view', 'warehouses.manage']],
+    ['warehouses', true, ['warehouses.view', 'warehouses.manage']],
+  ] as const)('%s: closing the panel (with a file: %s) gives the focus back to the import button', async (entity, withFile, rights) => {
+    show(entity, { 'products.search': () => [product(1)], 'catalog.list': () => [{ id: 'w1', name: 'Central', code: 'CEN', active: 1 }] }, [...rights]);
+    const importButton = within(document.querySelector('.catalogue-header-actions')!).getByRole('button', { name: fr['crud.import'] });
+    await screen.findByText(entity === 'products' ? 'Produit 1' : 'Central');
+    fireEvent.click(importButton);
+    if (withFile) {
+      chooseFile();
+      await waitFor(() => expect(button(fr.preview).disabled).toBe(false));
+    }
+    const close = button(fr['common.close']);
+    close.focus();
+    fireEvent.click(close);
+    if (withFile) fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: fr['workflow.discard'] }));
+    await waitFor(() => expect(document.activeElement).toBe(importButton));
+  });
+
   it('offers no supplier import without suppliers.manage', async () => {
     show('suppliers', { 'catalog.list': () => [{ id: 's1', name: 'Atlas', active: 1 }] }, ['suppliers.view']);
     await screen.findByText('Atlas');
