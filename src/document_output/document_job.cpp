@@ -104,8 +104,8 @@ Result<std::pair<std::string, fs::path>> make_job_folder(DocumentWindows& window
   return std::pair{std::move(label), std::move(folder)};
 }
 
-DocumentWindowSpec window_spec(const std::string& label, std::shared_ptr<const std::string> data_address) {
-  return DocumentWindowSpec{
+DocumentWindowPlan window_plan(const std::string& label, std::shared_ptr<const std::string> data_address) {
+  return DocumentWindowPlan{
       .label = label,
       .initial_address = "about:blank",
       .title = std::string(kDocumentWindowTitle),
@@ -152,7 +152,7 @@ void output_document(SharedAppState& shared, DocumentWindows* windows, DocumentR
                                                          .window = std::nullopt,
                                                          .timer = std::nullopt,
                                                          .done = std::move(done)});
-  running->window = windows->create_window(window_spec(label, job->data_address));
+  running->window = windows->create_window(window_plan(label, job->data_address));
   if (!running->window) return running->finish(fail("PRINT_UNAVAILABLE"));
   job->window = *running->window;
 

@@ -19,7 +19,7 @@ struct DocumentJob;
 using WindowId = std::uint64_t;
 using TimerId = std::uint64_t;
 
-struct DocumentWindowSpec {
+struct DocumentWindowPlan {
   std::string label;
   std::string initial_address;
   std::string title;
@@ -39,7 +39,7 @@ class DocumentWindows {
 
   // A new window with its own web view (no command bridge, no page script,
   // no new windows); none when it cannot be made.
-  virtual std::optional<WindowId> create_window(const DocumentWindowSpec& spec) = 0;
+  virtual std::optional<WindowId> create_window(const DocumentWindowPlan& plan) = 0;
 
   // Hands the job to the window's web view (print settings, page load, the
   // print dialog or the PDF); the job's result slot receives the outcome.

@@ -28,10 +28,10 @@ class ScriptedWindows : public DocumentWindows {
   ~ScriptedWindows() override { job.reset(); }
 
   fs::path temporary_folder() override { return temporary_; }
-  std::optional<WindowId> create_window(const DocumentWindowSpec& spec) override {
+  std::optional<WindowId> create_window(const DocumentWindowPlan& plan) override {
     if (refuse_window) return std::nullopt;
-    specs.push_back(spec);
-    return specs.size();
+    plans.push_back(plan);
+    return plans.size();
   }
   bool prepare(WindowId, std::shared_ptr<DocumentJob> handed) override {
     if (refuse_prepare) return false;
@@ -48,7 +48,7 @@ class ScriptedWindows : public DocumentWindows {
   bool refuse_window = false;
   bool refuse_prepare = false;
   bool keep_job = true;
-  std::vector<DocumentWindowSpec> specs;
+  std::vector<DocumentWindowPlan> plans;
   std::shared_ptr<DocumentJob> job;
   std::vector<WindowId> closed;
   std::map<TimerId, std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
@@ -115,15 +115,15 @@ class DocumentJobTest : public EngineTest {
 TEST_F(DocumentJobTest, HandsTheWindowItsMarkedPageAndNothingElse) {
   start("pdf", page_args({{"path", (folder / "out" / "stock.pdf").string()}, {"orientation", "landscape"}}));
   ASSERT_FALSE(reply) << *reply;
-  ASSERT_EQ(windows->specs.size(), 1u);
-  const DocumentWindowSpec& spec = windows->specs[0];
+  ASSERT_EQ(windows->plans.size(), 1u);
+  const DocumentWindowPlan& plan = windows->plans[0];
   const DocumentJob& job = *windows->job;
-  EXPECT_EQ(spec.title, "Korvel Depot One \u2014 Document");
-  EXPECT_EQ(spec.initial_address, "about:blank");
-  EXPECT_FALSE(spec.visible);
-  EXPECT_EQ(spec.width, 1000);
-  EXPECT_EQ(spec.height, 800);
-  EXPECT_EQ(spec.label, job.label);
+  EXPECT_EQ(plan.title, "Korvel Depot One \u2014 Document");
+  EXPECT_EQ(plan.initial_address, "about:blank");
+  EXPECT_FALSE(plan.visible);
+  EXPECT_EQ(plan.width, 1000);
+  EXPECT_EQ(plan.height, 800);
+  EXPECT_EQ(plan.label, job.label);
   EXPECT_TRUE(job.landscape);
   EXPECT_FALSE(job.print);
 
@@ -144,10 +144,10 @@ TEST_F(DocumentJobTest, HandsTheWindowItsMarkedPageAndNothingElse) {
   EXPECT_NE(page.find("<meta name=\"korvel-document\" content=\"" + job.label + "\"></head>"), std::string::npos);
   EXPECT_NE(page.find("Etat du stock"), std::string::npos);
 
-  EXPECT_TRUE(spec.allow_navigation("about:blank"));
-  EXPECT_TRUE(spec.allow_navigation(*job.data_address));
-  EXPECT_FALSE(spec.allow_navigation("https://example.com/"));
-  EXPECT_FALSE(spec.allow_navigation(job.data_address->substr(0, job.data_address->size() - 4)));
+  EXPECT_TRUE(plan.allow_navigation("about:blank"));
+  EXPECT_TRUE(plan.allow_navigation(*job.data_address));
+  EXPECT_FALSE(plan.allow_navigation("https://example.com/"));
+  EXPECT_FALSE(plan.allow_navigation(job.data_address->substr(0, job.data_address->size() - 4)));
 
   EXPECT_EQ(marker_script(job.label),
             "document.querySelector('meta[name=korvel-document]')?.content === '" + job.label + "'");
@@ -259,7 +259,7 @@ TEST_F(DocumentJobTest, APoisonedStateAnswersStorageError) {
   shared->with_lock([](AppState&) { throw std::runtime_error("broken"); });
   start("print", page_args());
   EXPECT_EQ(reply, "STORAGE_ERROR");
-  EXPECT_TRUE(windows->specs.empty());
+  EXPECT_TRUE(windows->plans.empty());
 }
 
 }  // namespace

@@ -63,9 +63,9 @@ class CountingWindows : public DocumentWindows {
  public:
   explicit CountingWindows(DocumentWindows& real) : real_(real) {}
   fs::path temporary_folder() override { return real_.temporary_folder(); }
-  std::optional<WindowId> create_window(const DocumentWindowSpec& spec) override {
+  std::optional<WindowId> create_window(const DocumentWindowPlan& plan) override {
     ++created;
-    return real_.create_window(spec);
+    return real_.create_window(plan);
   }
   bool prepare(WindowId window, std::shared_ptr<DocumentJob> job) override { return real_.prepare(window, job); }
   void close_window(WindowId window) override { real_.close_window(window); }

@@ -61,7 +61,7 @@ WebKitWebContext* GtkDocumentWindows::context() {
   return context_;
 }
 
-std::optional<WindowId> GtkDocumentWindows::create_window(const DocumentWindowSpec& spec) {
+std::optional<WindowId> GtkDocumentWindows::create_window(const DocumentWindowPlan& plan) {
   WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
   WebKitSettings* settings = document_view_settings();
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "user-content-manager",
@@ -69,16 +69,16 @@ std::optional<WindowId> GtkDocumentWindows::create_window(const DocumentWindowSp
   g_object_unref(settings);
   g_object_unref(content_manager);
   if (view == nullptr) return std::nullopt;
-  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), new NavigationFilter(spec.allow_navigation),
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), new NavigationFilter(plan.allow_navigation),
                         [](gpointer data, GClosure*) { delete static_cast<NavigationFilter*>(data); },
                         GConnectFlags{});
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   gtk_drag_dest_unset(view);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_set_name(window, spec.label.c_str());
-  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
+  gtk_widget_set_name(window, plan.label.c_str());
+  gtk_window_set_title(GTK_WINDOW(window), plan.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), plan.width, plan.height);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show(view);
 
@@ -86,8 +86,8 @@ std::optional<WindowId> GtkDocumentWindows::create_window(const DocumentWindowSp
   windows_[id] = Window{window, WEBKIT_WEB_VIEW(view)};
   g_object_set_data(G_OBJECT(window), "depotone-window-id", GUINT_TO_POINTER(id));
   g_signal_connect(window, "destroy", G_CALLBACK(forget_window), this);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), spec.initial_address.c_str());
-  if (spec.visible) gtk_widget_show_all(window);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), plan.initial_address.c_str());
+  if (plan.visible) gtk_widget_show_all(window);
   return id;
 }
 

@@ -34,7 +34,7 @@ class GtkDocumentWindows final : public DocumentWindows {
   GtkDocumentWindows& operator=(const GtkDocumentWindows&) = delete;
 
   std::filesystem::path temporary_folder() override;
-  std::optional<WindowId> create_window(const DocumentWindowSpec& spec) override;
+  std::optional<WindowId> create_window(const DocumentWindowPlan& plan) override;
   bool prepare(WindowId window, std::shared_ptr<DocumentJob> job) override;
   void close_window(WindowId window) override;
   TimerId start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override;
