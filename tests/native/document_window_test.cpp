@@ -49,6 +49,18 @@ std::string pdf_text(const fs::path& pdf) {
   return U_FAILURE(status) ? text : normalized;
 }
 
+// The text with every run of white space made one space: a cell's text
+// comes back from the PDF in the lines it was wrapped into.
+std::string one_line(const std::string& text) {
+  std::string joined;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\f';
+    if (!space) joined += c;
+    else if (!joined.empty() && joined.back() != ' ') joined += ' ';
+  }
+  return joined;
+}
+
 // Width and height in points of the first page, from pdfinfo.
 std::pair<double, double> page_size(const fs::path& pdf) {
   const std::string info = command_output("pdfinfo '" + pdf.string() + "' 2>&1");
@@ -169,6 +181,11 @@ class NativeDocuments : public EngineTest {
     return bytes;
   }
 
+  // Saves the company profile (the letterhead of every page).
+  void set_company(const Json& profile) {
+    shared->with_lock([&](AppState& s) { ASSERT_TRUE(dispatch_operation(s, token, "company.save", profile)); });
+  }
+
   // Print arguments whose page is exactly `bytes` long.
   Json args_of_page_size(std::size_t bytes) {
     Json rows = Json::array();
@@ -246,6 +263,53 @@ TEST_F(NativeDocuments, AnArabicPageKeepsItsText) {
   EXPECT_NE(text.find("تقرير المخزون"), std::string::npos) << text;
   EXPECT_NE(text.find("مسامير فولاذية"), std::string::npos) << text;
   EXPECT_EQ(job_folders(), 0);
+}
+
+// The fonts a PDF embeds, one "name type" line each, from pdffonts.
+std::string pdf_fonts(const fs::path& pdf) {
+  return command_output("pdffonts '" + pdf.string() + "' 2>&1 | tail -n +3 | awk '{print $1}' | sed 's/^[A-Z]*+//' | sort -u");
+}
+
+// A PDF embeds its fonts whole: documents are drawn in the small print font
+// only, in its regular and bold faces, and their text still reads back.
+TEST_F(NativeDocuments, PdfsEmbedOnlyThePrintFont) {
+  set_company({{"company", "Atlas Quincaillerie et Fournitures Industrielles"},
+               {"ice", "001525879000062"},
+               {"address", "12, rue des Orangers"},
+               {"phone", "+212 522 00 00 00"},
+               {"email", "contact@atlas.ma"},
+               {"document_note", "Marchandise livrée en bon état."}});
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* product;
+    int rows;
+    std::uintmax_t most_bytes;
+  };
+  const Case cases[] = {
+      {"fr", "Bon de sortie", "Vis à tête hexagonale inox A2 M6 x 40 mm (lot)", 10, 300'000},
+      {"ar", "وصل الإخراج", "برغي سداسي الرأس من الفولاذ المقاوم للصدأ", 10, 300'000},
+      {"fr", "État du stock", "Vis à tête hexagonale inox A2 M6 x 40 mm (lot)", 220, 600'000},
+      {"ar", "حالة المخزون", "برغي سداسي الرأس من الفولاذ المقاوم للصدأ", 220, 600'000},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.language) + "-" + std::to_string(c.rows);
+    Json rows = Json::array();
+    for (int i = 1; i <= c.rows; ++i) rows.push_back({"VIS-" + std::to_string(i), c.product, std::to_string(i * 7)});
+    const fs::path target = out / (name + ".pdf");
+    ASSERT_EQ(run_job("pdf", page_args({{"language", c.language},
+                                        {"title", c.title},
+                                        {"headers", {"Réf.", "Nom", "Quantité"}},
+                                        {"rows", rows},
+                                        {"path", target.string()}})),
+              "ok")
+        << name;
+    EXPECT_LE(fs::file_size(target), c.most_bytes) << name;
+    EXPECT_EQ(pdf_fonts(target), "KorvelPrintSans-Bold\nKorvelPrintSans-Regular\n") << name;
+    const std::string text = one_line(pdf_text(target));
+    for (const char* expected : {c.title, c.product, "Atlas Quincaillerie"})
+      EXPECT_NE(text.find(expected), std::string::npos) << name << ": " << expected << " not in\n" << text;
+  }
 }
 
 TEST_F(NativeDocuments, RefusalsComeBeforeAnyWindow) {

@@ -63,6 +63,7 @@ WebKitWebContext* GtkDocumentWindows::context() {
 
 std::optional<WindowId> GtkDocumentWindows::create_window(const DocumentWindowPlan& plan) {
   WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
+  add_print_font(content_manager);
   WebKitSettings* settings = document_view_settings();
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "user-content-manager",
                                             content_manager, "settings", settings, nullptr));

@@ -75,6 +75,9 @@ class GtkDocumentWindows final : public DocumentWindows {
 void prepare_document_webview(GtkDocumentWindows& windows, GtkWindow* window, WebKitWebView* view,
                               std::shared_ptr<DocumentJob> job);
 
+// Draws every document window's text in the printed documents' own font.
+void add_print_font(WebKitUserContentManager* manager);
+
 // The application's icon (the default of every window) and no recent-files
 // list; run before any window exists.
 void apply_desktop_identity(const std::string& application_id);
