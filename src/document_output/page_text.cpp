@@ -5,9 +5,11 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
+#include "engine/helpers.hpp"
 #include "lib/request_command.hpp"
 
 namespace depot {
@@ -19,9 +21,15 @@ bool is_number_character(UChar32 c) {
   return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
 }
 
+constexpr UChar32 kLeftToRightMark = 0x200E;
+
+// U+200E, U+200F and U+061C: invisible marks that set the direction of what
+// follows; the Arabic screens put one before a signed figure.
+bool is_direction_mark(UChar32 c) { return c == kLeftToRightMark || c == 0x200F || c == 0x061C; }
+
 bool is_ltr_character(UChar32 c) {
   return (c >= 0 && c < 0x80) || is_number_character(c) || c == 0x00A0 || c == 0x066B || c == 0x066C ||
-         c == 0x202F;
+         c == 0x202F || c == kLeftToRightMark;
 }
 
 // The code points of the text in order; an ill-formed sequence gives a
@@ -85,23 +93,40 @@ bool is_ltr_text(std::string_view text) {
 }
 
 bool starts_numeric(std::string_view text) {
-  if (text.empty()) return false;
-  if (text.front() == '+' || text.front() == '-') return true;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  int32_t i = 0;
-  UChar32 c;
-  U8_NEXT(bytes, i, static_cast<int32_t>(text.size()), c);
-  return c >= 0 && is_number_character(c);
+  bool numeric = false;
+  every_character(text, [&](UChar32 c) {
+    if (is_direction_mark(c)) return true;
+    numeric = c == '+' || c == '-' || (c >= 0 && is_number_character(c));
+    return false;
+  });
+  return numeric;
+}
+
+bool reads_left_to_right(std::string_view text) {
+  bool left_to_right = false;
+  every_character(text, [&](UChar32 c) {
+    if (c < 0) return false;
+    const auto direction = u_charDirection(c);
+    if (direction != U_LEFT_TO_RIGHT && direction != U_RIGHT_TO_LEFT && direction != U_RIGHT_TO_LEFT_ARABIC)
+      return true;
+    left_to_right = direction == U_LEFT_TO_RIGHT;
+    return false;
+  });
+  return left_to_right;
 }
 
 double column_weight(const Json& header) {
   static constexpr std::array<std::string_view, 7> kWideWords{"produit", "product", "المنتج", "notes",
                                                               "ملاحظات", "adresse", "العنوان"};
+  // The whole header of the screens' name column ("Nom", "name", "الاسم").
+  static constexpr std::array<std::string_view, 3> kNameHeaders{"nom", "name", "الاسم"};
   if (!header.is_string()) return 1.0;
   const std::string lower = unicode_lower(header.get_ref<const std::string&>());
   for (std::string_view word : kWideWords) {
     if (lower.find(word) != std::string::npos) return 2.5;
   }
+  const std::string_view name = trim_white_space(lower);
+  if (std::ranges::find(kNameHeaders, name) != kNameHeaders.end()) return 2.5;
   return 1.0;
 }
 

@@ -24,14 +24,21 @@ Result<std::string> cell_display_text(const Json& cell);
 Result<std::string> cell_text(const Json& cell);
 
 // Not empty, and every character ASCII, a Unicode number (Nd, Nl, No), or
-// one of U+00A0, U+066B, U+066C, U+202F: text that must keep its left to
-// right order inside an Arabic page (amounts, dates, references, codes).
+// one of U+00A0, U+066B, U+066C, U+202F and the left-to-right mark U+200E:
+// text that must keep its left to right order inside an Arabic page
+// (amounts, dates, references, codes).
 bool is_ltr_text(std::string_view text);
 
-// The first character is "+", "-" or a Unicode number.
+// The first character after any direction marks (U+200E, U+200F, U+061C)
+// is "+", "-" or a Unicode number.
 bool starts_numeric(std::string_view text);
 
-// 2.5 for the wide columns (product names, notes, addresses), else 1.0.
+// The first character with a strong direction is left to right (Latin
+// text): on an Arabic page such text is isolated to keep its own order.
+bool reads_left_to_right(std::string_view text);
+
+// 2.5 for the wide columns (product names, notes, addresses, and the name
+// column), else 1.0.
 double column_weight(const Json& header);
 
 }  // namespace depot

@@ -13,6 +13,7 @@ namespace depot {
 namespace {
 
 struct PageLanguage {
+  bool right_to_left;
   std::string_view lang;
   std::string_view dir;
   std::string_view ice_label;
@@ -21,10 +22,18 @@ struct PageLanguage {
   std::string_view footer_opening;
 };
 
-constexpr PageLanguage kFrench{"fr", "ltr", "ICE : ", "Téléphone : ", "E-mail : ",
+constexpr PageLanguage kFrench{false, "fr", "ltr", "ICE : ", "Téléphone : ", "E-mail : ",
                                "Généré avec Korvel Depot One · 1.0.0 · "};
-constexpr PageLanguage kArabic{"ar", "rtl", "التعريف الموحد للمقاولة : ", "الهاتف : ", "البريد الإلكتروني : ",
+constexpr PageLanguage kArabic{true, "ar", "rtl", "التعريف الموحد للمقاولة : ", "الهاتف : ", "البريد الإلكتروني : ",
                                "تم الإنشاء بواسطة Korvel Depot One · 1.0.0 · "};
+
+// The escaped text; on a right-to-left page, text that reads left to right
+// is isolated so that its own direction orders it ("12, rue des Orangers"
+// keeps its number first, a French note its full stop last).
+std::string in_own_direction(std::string_view text, const PageLanguage& language) {
+  if (!language.right_to_left || !reads_left_to_right(text)) return html_escape(text);
+  return "<bdi dir=\"auto\">" + html_escape(text) + "</bdi>";
+}
 
 // A key that is absent, or arguments that are not an object, read as null.
 const Json& arg(const Json& args, std::string_view key) {
@@ -101,7 +110,7 @@ Result<void> write_letterhead(std::string& page, const Json& args, const Json& c
     if (!value || value->empty()) continue;
     page += line.open;
     if (line.label.empty()) {
-      page += html_escape(*value);
+      page += in_own_direction(*value, language);
     } else {
       page += line.label;
       page += "<bdi dir=\"ltr\">" + html_escape(*value) + "</bdi>";
@@ -126,7 +135,7 @@ void write_column_widths(std::string& page, const Json& headers) {
   }
 }
 
-Result<void> write_row(std::string& page, const Json& row, std::size_t column_count) {
+Result<void> write_row(std::string& page, const Json& row, std::size_t column_count, const PageLanguage& language) {
   if (!row.is_array() || row.size() != column_count) return fail("INVALID_INPUT");
   page += "<tr>";
   for (const Json& cell : row) {
@@ -139,7 +148,7 @@ Result<void> write_row(std::string& page, const Json& row, std::size_t column_co
     if (isolate) {
       page += "<bdi dir=\"ltr\">" + html_escape(text) + "</bdi>";
     } else {
-      page += html_escape(text);
+      page += in_own_direction(text, language);
     }
     page += "</td>";
   }
@@ -200,14 +209,15 @@ Result<std::string> render_print_document(const Json& args) {
   page += "</colgroup><thead><tr>";
   for (const Json& header : headers) page += "<th>" + DEPOT_TRY(cell_text(header)) + "</th>";
   page += "</tr></thead><tbody>";
-  for (const Json& row : arg(args, "rows")) DEPOT_TRY_VOID(write_row(page, row, headers.size()));
+  for (const Json& row : arg(args, "rows")) DEPOT_TRY_VOID(write_row(page, row, headers.size(), language));
 
   page += "</tbody></table><footer>";
   page += language.footer_opening;
   page += title;
   if (const Json* note = find_document_note(company)) {
     const auto value = note->find("value");
-    if (value != note->end() && value->is_string()) page += "<p>" + html_escape(value->get<std::string>()) + "</p>";
+    if (value != note->end() && value->is_string())
+      page += "<p>" + in_own_direction(value->get_ref<const std::string&>(), language) + "</p>";
   }
   page += "</footer></body></html>";
   return page;

@@ -60,6 +60,13 @@ TEST(PageText, DirectionAndAlignmentTests) {
       {"منتج", false, false},
       {"Écrou", false, false},                // É is not ASCII
       {"12 منتج", false, true},
+      // Signed figures from an Arabic screen open with a direction mark.
+      {"\u200e-1", true, true},
+      {"\u200e-1.234,5", true, true},
+      {"\u200f-12", false, true},
+      {"\u061c-12", false, true},
+      {"\u200e", true, false},
+      {"\u200eVIS-1", true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_ltr_text(c.text), c.ltr) << c.text;
@@ -76,6 +83,9 @@ TEST(PageText, WideColumnsByHeaderWord) {
       {"SKU", 1.0},          {"Produit", 2.5},       {"PRODUCT NAME", 2.5}, {"المنتج", 2.5},
       {"Notes", 2.5},        {"ملاحظات", 2.5},       {"ADRESSE", 2.5},      {"العنوان", 2.5},
       {"Quantité", 1.0},     {nullptr, 1.0},         {42, 1.0},             {"Note", 1.0},
+      // The name column of the screens' tables.
+      {"Nom", 2.5},          {"name", 2.5},          {"الاسم", 2.5},        {" NOM ", 2.5},
+      {"Nom commercial", 1.0}, {"Nombre", 1.0},      {"Username", 1.0},
   };
   for (const Case& c : cases) EXPECT_EQ(column_weight(c.header), c.weight) << c.header.dump();
 }

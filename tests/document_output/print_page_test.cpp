@@ -149,6 +149,48 @@ TEST(PrintPage, CellClassesAndIsolation) {
       << page;
 }
 
+// On an Arabic page, text that reads left to right keeps its own direction
+// ("12, rue des Orangers" stays as written); Arabic text, number-like cells
+// (already isolated) and French pages are written as before.
+TEST(PrintPage, LatinTextKeepsItsDirectionOnAnArabicPage) {
+  struct Case {
+    const char* language;
+    Json company;
+    Json row;
+    std::vector<std::string> pieces;
+  };
+  const auto letterhead = [](const char* address, const char* note) {
+    return company_rows({{"company", "Atlas"}, {"address", address}, {"city", "الدار البيضاء"}, {"document_note", note}});
+  };
+  const Case cases[] = {
+      {"ar", letterhead("12, rue des Orangers", "Merci."), {"Vis à tête \"inox\"", "منتج", "\u200e-1"},
+       {"<header><h2><bdi dir=\"auto\">Atlas</bdi></h2><p><bdi dir=\"auto\">12, rue des Orangers</bdi></p>"
+       "<p>الدار البيضاء</p></header>",
+       "<tr><td class=\"text\"><bdi dir=\"auto\">Vis à tête &quot;inox&quot;</bdi></td><td class=\"text\">منتج</td>"
+       "<td class=\"numeric\"><bdi dir=\"ltr\">\u200e-1</bdi></td></tr>",
+       "<p><bdi dir=\"auto\">Merci.</bdi></p></footer>"}},
+      // A text that starts with a neutral character and then reads left to right.
+      {"ar", letterhead("« Écrou » 3", "\nà bientôt"), {"(Écrou)", nullptr, "١٢"},
+       {"<p><bdi dir=\"auto\">« Écrou » 3</bdi></p>",
+       "<tr><td class=\"text\"><bdi dir=\"auto\">(Écrou)</bdi></td><td class=\"text\"></td>"
+       "<td class=\"numeric\"><bdi dir=\"ltr\">١٢</bdi></td></tr>",
+       "<p><bdi dir=\"auto\">\nà bientôt</bdi></p></footer>"}},
+      {"fr", letterhead("12, rue des Orangers", "Merci."), {"Vis M6", "منتج", "\u200e-1"},
+       {"<header><h2>Atlas</h2><p>12, rue des Orangers</p><p>الدار البيضاء</p></header>",
+       "<tr><td class=\"text\"><bdi dir=\"ltr\">Vis M6</bdi></td><td class=\"text\">منتج</td>"
+       "<td class=\"numeric\"><bdi dir=\"ltr\">\u200e-1</bdi></td></tr>",
+       "<p>Merci.</p></footer>"}},
+  };
+  for (const Case& c : cases) {
+    const std::string page = page_of(with(minimal_args(), {{"language", c.language},
+                                                           {"headers", {"a", "b", "c"}},
+                                                           {"rows", Json::array({c.row})},
+                                                           {"company", c.company}}));
+    for (const std::string& piece : c.pieces)
+      EXPECT_TRUE(contains(page, piece)) << c.language << ": " << piece << "\nnot in\n" << page;
+  }
+}
+
 TEST(PrintPage, ColumnWidthsFollowTheHeaderWeights) {
   const std::string page = page_of(with(minimal_args(), {{"headers", {"SKU", "Produit", "Quantité"}}}));
   EXPECT_TRUE(contains(page,

@@ -307,7 +307,7 @@ TEST_F(NativeDocuments, PdfsEmbedOnlyThePrintFont) {
     EXPECT_LE(fs::file_size(target), c.most_bytes) << name;
     EXPECT_EQ(pdf_fonts(target), "KorvelPrintSans-Bold\nKorvelPrintSans-Regular\n") << name;
     const std::string text = one_line(pdf_text(target));
-    for (const char* expected : {c.title, c.product, "Atlas Quincaillerie"})
+    for (const char* expected : {c.title, c.product, "Atlas Quincaillerie", "12, rue des Orangers", "Marchandise livrée en bon état."})
       EXPECT_NE(text.find(expected), std::string::npos) << name << ": " << expected << " not in\n" << text;
   }
 }
