@@ -46,6 +46,12 @@ std::error_code rename_without_replacing(const fs::path& from, const fs::path& t
   return check_then_rename(from, to);
 }
 
+bool refused_by_folder(const std::error_code& error) {
+  if (error.category() != std::generic_category() && error.category() != std::system_category()) return false;
+  const int code = error.value();
+  return code == EACCES || code == EPERM || code == EROFS || code == ENAMETOOLONG;
+}
+
 Result<void> sync_folder(const fs::path& folder) {
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return fail("STORAGE_ERROR");
@@ -58,7 +64,7 @@ Result<void> sync_folder(const fs::path& folder) {
 Result<void> publish_new_file(const fs::path& temporary, const fs::path& target) {
   const std::error_code renamed = rename_without_replacing(temporary, target);
   if (renamed == std::errc::file_exists) return fail("FILE_EXISTS");
-  if (renamed) return fail("STORAGE_ERROR");
+  if (renamed) return fail(refused_by_folder(renamed) ? "INVALID_PATH" : "STORAGE_ERROR");
   if (auto synced = sync_folder(target.parent_path()); !synced) {
     ::unlink(target.c_str());
     return synced;

@@ -147,11 +147,11 @@ TEST_F(ExportFileWriterTest, ZeroBytesMakeAnEmptyFileAndOneAuditRow) {
   EXPECT_EQ((*row)->column_text(1), "");
 }
 
-// Fails the chosen step, as a full disk would.
+// Fails the chosen step, as a full disk would (or with the error given).
 class FailingFiles : public ExportFileSystem {
  public:
   enum class Step { create_temporary, write, flush, rename_new, rename_over, sync_folder };
-  explicit FailingFiles(Step step) : step_(step) {}
+  explicit FailingFiles(Step step, std::errc error = std::errc::no_space_on_device) : step_(step), error_(error) {}
 
   std::expected<int, std::error_code> create_new(const fs::path& path) override {
     if (step_ == Step::create_temporary) return std::unexpected(full());
@@ -175,8 +175,9 @@ class FailingFiles : public ExportFileSystem {
   }
 
  private:
-  static std::error_code full() { return std::make_error_code(std::errc::no_space_on_device); }
+  std::error_code full() const { return std::make_error_code(error_); }
   Step step_;
+  std::errc error_;
 };
 
 TEST_F(ExportFileWriterTest, AFailedStepLeavesTheOldContentOrNothingAndNoAuditRow) {
@@ -185,16 +186,48 @@ TEST_F(ExportFileWriterTest, AFailedStepLeavesTheOldContentOrNothingAndNoAuditRo
                     Step::sync_folder}) {
     const auto label = static_cast<int>(step);
     FailingFiles files(step);
+    // No file made in the folder at all: the chosen place cannot be used.
+    const std::string code = step == Step::create_temporary ? "INVALID_PATH" : "STORAGE_ERROR";
     const bool names_new_file = step != Step::rename_over;
     if (names_new_file) {
-      EXPECT_EQ(write(out / "new.csv", "new content", false, files), "STORAGE_ERROR") << label;
+      EXPECT_EQ(write(out / "new.csv", "new content", false, files), code) << label;
       EXPECT_FALSE(fs::exists(out / "new.csv")) << label;
     }
     if (step != Step::rename_new) {
       write_file(out / "report.csv", "old");
-      EXPECT_EQ(write(out / "report.csv", "new content", true, files), "STORAGE_ERROR") << label;
+      EXPECT_EQ(write(out / "report.csv", "new content", true, files), code) << label;
       EXPECT_EQ(read_file(out / "report.csv"), "old") << label;
     }
+    EXPECT_FALSE(has_temporary_file(out)) << label;
+  }
+  EXPECT_EQ(count_audit("COMMERCIAL_EXPORTED"), 0);
+}
+
+// A folder that refuses the finished file its name (a read-only remount, a
+// sticky folder whose file of that name is another user's) is the chosen
+// path's fault; a full disk is not.
+TEST_F(ExportFileWriterTest, AFolderThatRefusesTheNameIsThePathsFault) {
+  using Step = FailingFiles::Step;
+  struct Case {
+    Step step;
+    std::errc error;
+    const char* code;
+  };
+  const Case cases[] = {
+      {Step::rename_new, std::errc::read_only_file_system, "INVALID_PATH"},
+      {Step::rename_new, std::errc::permission_denied, "INVALID_PATH"},
+      {Step::rename_over, std::errc::operation_not_permitted, "INVALID_PATH"},
+      {Step::rename_over, std::errc::no_space_on_device, "STORAGE_ERROR"},
+      {Step::rename_new, std::errc::io_error, "STORAGE_ERROR"},
+  };
+  for (const Case& c : cases) {
+    FailingFiles files(c.step, c.error);
+    const bool replace = c.step == Step::rename_over;
+    write_file(out / "report.csv", "old");
+    if (!replace) fs::remove(out / "report.csv");
+    const std::string label = std::make_error_code(c.error).message();
+    EXPECT_EQ(write(out / "report.csv", "new content", replace, files), c.code) << label;
+    EXPECT_EQ(fs::exists(out / "report.csv") ? read_file(out / "report.csv") : "", replace ? "old" : "") << label;
     EXPECT_FALSE(has_temporary_file(out)) << label;
   }
   EXPECT_EQ(count_audit("COMMERCIAL_EXPORTED"), 0);

@@ -6,15 +6,21 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace depot::testing {
 
 // The headless driver as a child process: one request line in, one reply
 // line out. With `display` it also runs document jobs (it needs a display).
+// `prepare`, when given, runs in the child just before the driver starts (to
+// set its environment or its mounts); when it answers false the child ends
+// with code 77 instead.
 class DriverProcess {
  public:
-  explicit DriverProcess(const std::filesystem::path& data_dir, bool display = false) {
+  explicit DriverProcess(const std::filesystem::path& data_dir, bool display = false,
+                         const std::function<bool()>& prepare = {}) {
     int to_child[2];
     int from_child[2];
     if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) return;
@@ -24,6 +30,7 @@ class DriverProcess {
       ::dup2(from_child[1], STDOUT_FILENO);
       ::close(to_child[1]);
       ::close(from_child[0]);
+      if (prepare && !prepare()) ::_exit(77);
       ::execl(DEPOTONE_DRIVER_PATH, DEPOTONE_DRIVER_PATH, "--data-dir", data_dir.c_str(),
               display ? "--display" : nullptr, nullptr);
       ::_exit(127);
@@ -41,6 +48,20 @@ class DriverProcess {
     std::fputs((line + "\n").c_str(), input_);
     std::fflush(input_);
     return read_line();
+  }
+  // The first run's administrator "admin", signed in: the session token, or
+  // the empty text when either step fails.
+  std::string set_up_and_sign_in_admin() {
+    if (send(R"({"operation":"auth.setup","args":{"username":"admin","name":"Chef","password":"motdepasse-admin"}})") !=
+        R"({"ok":{"ok":true}})")
+      return {};
+    const std::string reply =
+        send(R"({"operation":"auth.login","args":{"username":"admin","password":"motdepasse-admin"}})");
+    static constexpr std::string_view kTokenKey = R"("token":")";
+    const auto at = reply.find(kTokenKey);
+    if (!reply.starts_with(R"({"ok":)") || at == std::string::npos) return {};
+    const auto from = at + kTokenKey.size();
+    return reply.substr(from, reply.find('"', from) - from);
   }
   std::string read_line() {
     std::string line;

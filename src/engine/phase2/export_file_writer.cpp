@@ -4,6 +4,7 @@
 
 #include "database/backup_files.hpp"
 #include "database/chosen_path.hpp"
+#include "database/file_publish.hpp"
 #include "engine/helpers.hpp"
 #include "engine/storage_error.hpp"
 #include "lib/utf8.hpp"
@@ -46,10 +47,11 @@ Result<fs::path> temporary_name(const fs::path& folder) {
 }
 
 // The bytes, whole and on the disk, in a new file of that name. Nothing is
-// left behind on failure.
+// left behind on failure. A folder where no file can be made (read-only, not
+// permitted) is the chosen path's fault, as for every writer.
 Result<void> write_temporary_file(ExportFileSystem& files, const fs::path& temporary, std::string_view bytes) {
   auto descriptor = files.create_new(temporary);
-  if (!descriptor) return fail("STORAGE_ERROR");
+  if (!descriptor) return fail("INVALID_PATH");
   std::error_code error = files.write_all(*descriptor, bytes);
   if (!error) error = files.flush(*descriptor);
   files.close(*descriptor);
@@ -58,6 +60,10 @@ Result<void> write_temporary_file(ExportFileSystem& files, const fs::path& tempo
     return fail("STORAGE_ERROR");
   }
   return {};
+}
+
+std::unexpected<Error> naming_failure(const std::error_code& error) {
+  return fail(database::refused_by_folder(error) ? "INVALID_PATH" : "STORAGE_ERROR");
 }
 
 // Gives the temporary file the target's name. A replaced file keeps a second
@@ -69,7 +75,7 @@ Result<std::optional<fs::path>> give_name(ExportFileSystem& files, const fs::pat
   if (existing == ExistingFile::refuse) {
     const std::error_code error = files.rename_new(temporary, target.file);
     if (error == std::errc::file_exists) return fail("FILE_EXISTS");
-    if (error) return fail("STORAGE_ERROR");
+    if (error) return naming_failure(error);
     return std::nullopt;
   }
   std::optional<fs::path> kept;
@@ -77,9 +83,9 @@ Result<std::optional<fs::path>> give_name(ExportFileSystem& files, const fs::pat
     const fs::path second_name = DEPOT_TRY(temporary_name(target.folder));
     if (!files.link(target.file, second_name)) kept = second_name;
   }
-  if (files.rename_over(temporary, target.file)) {
+  if (const std::error_code error = files.rename_over(temporary, target.file)) {
     if (kept) files.remove(*kept);
-    return fail("STORAGE_ERROR");
+    return naming_failure(error);
   }
   return kept;
 }

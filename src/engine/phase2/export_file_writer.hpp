@@ -60,8 +60,9 @@ struct ExportAudit {
 // temporary file is removed, a new name is removed again, a replaced file
 // gets its old content back.
 // FILE_EXISTS when the name is taken and `existing` is refuse (also when a
-// file appeared there meanwhile); STORAGE_ERROR when a file step fails; the
-// mapped code when the audit row cannot be written.
+// file appeared there meanwhile); INVALID_PATH when no file can be made in
+// the folder or it refuses the name; STORAGE_ERROR when another file step
+// fails (a full disk); the mapped code when the audit row cannot be written.
 Result<void> publish_export_file(AppState& state, const ExportTarget& target, std::string_view bytes,
                                  ExistingFile existing, ExportAudit audit,
                                  ExportFileSystem& files = system_export_file_system());
