@@ -34,7 +34,7 @@ Result<Connection> open_backup_readonly(const std::filesystem::path& path) {
   auto candidate = open_untouched(path);
   if (!candidate) return fail("INVALID_BACKUP");
   DEPOT_TRY_VOID(check_text_encoding(*candidate));
-  DEPOT_TRY_VOID(validate_database(*candidate));
+  DEPOT_TRY_VOID(validate_database(*candidate, StoredValues::scanned));
   auto admin = query_active_admin_user_exists(*candidate);
   if (!admin || !*admin) return fail("INVALID_BACKUP");
   return std::move(*candidate);

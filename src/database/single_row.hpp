@@ -56,6 +56,13 @@ DbResult<std::tuple<Columns...>> read_row(const Statement& statement, std::index
 }
 }  // namespace detail
 
+// The current row's first columns, read in order by the typed readers: the
+// first value of another storage class is the error.
+template <class... Columns>
+DbResult<std::tuple<Columns...>> read_columns(const Statement& statement) {
+  return detail::read_row<Columns...>(statement, std::index_sequence_for<Columns...>{});
+}
+
 // Binds `parameters` to ?1, ?2, ... (their number must equal the statement's
 // parameter count), steps once and reads the columns by position. The
 // statement is reset afterwards; later rows are never read.

@@ -152,7 +152,7 @@ DbResult<std::vector<SchemaObject>> list_schema_objects(Connection& connection) 
   return objects;
 }
 
-Result<void> validate_database(Connection& connection) {
+Result<void> validate_database(Connection& connection, StoredValues values) {
   LargePageCache cache(connection);
   const std::int64_t version = DEPOT_TRY(identity_version(connection));
   DEPOT_TRY_VOID(check_integrity(connection));
@@ -163,7 +163,7 @@ Result<void> validate_database(Connection& connection) {
   auto expected = list_schema_objects(reference);
   if (!expected) return fail("STORAGE_ERROR");
   if (*actual != *expected) return fail("INCOMPATIBLE_DATABASE");
-  DEPOT_TRY_VOID(check_stored_types(connection, reference));
+  if (values == StoredValues::scanned) DEPOT_TRY_VOID(check_stored_types(connection, reference));
   reference.close();
   auto administrator = query_exists(connection, kAdministratorRole, {});
   if (!administrator || !*administrator) return fail("INVALID_BACKUP");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "database/single_row.hpp"
 #include "engine/helpers.hpp"
 #include "engine/inventory.hpp"
 #include "engine/stock_movement.hpp"
@@ -36,7 +37,9 @@ Result<std::vector<CountedLine>> read_counted_lines(database::Connection& connec
       complete = false;
       continue;
     }
-    lines.push_back({query.column_text(0), query.column_int(1), query.column_int(2)});
+    auto [product_id, expected, counted] =
+        DEPOT_TRY(mapped(database::read_columns<std::string, std::int64_t, std::int64_t>(query)));
+    lines.push_back({std::move(product_id), expected, counted});
   }
   if (!complete || lines.empty()) return fail("INCOMPLETE_INVENTORY");
   return lines;

@@ -100,8 +100,8 @@ TEST(OnlineCopy, GivesUpOnASourceThatAnotherConnectionKeepsLocked) {
 
 TEST_F(BackupUnderLoad, CopiesThatFailTheirCheckLeaveNoFile) {
   const auto good = make_backup("good.db");
-  // A value the copies' validation refuses, planted behind the engine's back.
-  exec_or_die(state->connection, "UPDATE units SET name=x'4b47' WHERE id='kg'");
+  // A change the copies' validation refuses, planted behind the engine's back.
+  exec_or_die(state->connection, "DROP TRIGGER audit_no_delete");
   EXPECT_EQ(error_of("backup.create", outside / "refused.db"), "INVALID_BACKUP");
   EXPECT_EQ(error_of("backup.restore", good), "INVALID_BACKUP");  // its safety copy is refused
   EXPECT_EQ(file_names(outside), std::vector<std::string>{"good.db"});

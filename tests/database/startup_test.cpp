@@ -156,12 +156,15 @@ const std::vector<StartupFile> kStartupFiles = {
      stocked_and_tampered("INSERT INTO warehouses(id,name,code) VALUES('w2','Other','W2');"
                           "INSERT INTO balances VALUES('p1','w2',3);"),
      "INVALID_BACKUP"},
-    {"a REAL price", stocked_and_tampered("UPDATE products SET purchase_price=1.5;"), "INVALID_BACKUP"},
+    // Values of another class than their column's are left to what reads
+    // them: the file opens.
+    {"a REAL price", stocked_and_tampered("UPDATE products SET purchase_price=1.5;"), ""},
+    {"a BLOB name", stocked_and_tampered("UPDATE products SET name=x'5669';"), ""},
     {"a TEXT expected quantity",
      stocked_and_tampered("INSERT INTO inventories(id,reference,warehouse_id,date,snapshot_sequence,operator_id) "
                           "VALUES('i1','INV-2026-000001','w1','2026-01-02',0,'u1');"
                           "INSERT INTO inventory_lines(inventory_id,product_id,expected) VALUES('i1','p1','beaucoup');"),
-     "INVALID_BACKUP"},
+     ""},
     {"dangling foreign key",
      tampered("PRAGMA foreign_keys=OFF; INSERT INTO products(id,sku,name,unit_id) VALUES('p9','S9','X','gone');"),
      "INVALID_BACKUP"},

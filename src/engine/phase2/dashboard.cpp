@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/single_row.hpp"
 #include "engine/handler_table.hpp"
 #include "engine/helpers.hpp"
 #include "engine/phase2/row_stream.hpp"
@@ -75,11 +76,12 @@ EngineResult product_figures(database::Connection& connection) {
   Wide value = 0;
   std::int64_t products = 0, out_of_stock = 0, alerts = 0;
   DEPOT_TRY_VOID(for_each_row(connection, kProductStockSql, {}, [&](database::Statement& row) -> Result<void> {
-    const std::int64_t quantity = row.column_int(3);
+    const auto [price, minimum, reorder, quantity, active_quantity] = DEPOT_TRY(mapped(
+        database::read_columns<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>(row)));
     ++products;
     if (quantity == 0) ++out_of_stock;
-    if (quantity < row.column_int(1) || quantity <= row.column_int(2)) ++alerts;
-    return add_wide(value, static_cast<Wide>(row.column_int(4)) * row.column_int(0));
+    if (quantity < minimum || quantity <= reorder) ++alerts;
+    return add_wide(value, static_cast<Wide>(active_quantity) * price);
   }));
   const std::string valuation = DEPOT_TRY(valuation_centimes(value));
   return Json{{"valuationCentimes", valuation},
@@ -98,8 +100,8 @@ EngineResult warehouse_figures(database::Connection& connection) {
   };
   std::map<std::string, Held, std::less<>> held;
   DEPOT_TRY_VOID(for_each_row(connection, kBalancesSql, {}, [&](database::Statement& row) -> Result<void> {
-    Held& warehouse = held[row.column_text(0)];
-    const std::int64_t quantity = row.column_int(1);
+    const auto [warehouse_id, quantity] = DEPOT_TRY(mapped(database::read_columns<std::string, std::int64_t>(row)));
+    Held& warehouse = held[warehouse_id];
     if (quantity > 0) ++warehouse.products;
     // SQLite's own sum fails the same way on overflow.
     if (__builtin_add_overflow(warehouse.quantity, quantity, &warehouse.quantity)) return fail("STORAGE_ERROR");
@@ -107,8 +109,9 @@ EngineResult warehouse_figures(database::Connection& connection) {
   }));
   Json rows = Json::array();
   DEPOT_TRY_VOID(for_each_row(connection, kActiveWarehousesSql, {}, [&](database::Statement& row) -> Result<void> {
-    const Held& warehouse = held[row.column_text(0)];
-    rows.push_back({{"name", row.column_text(1)}, {"products", warehouse.products}, {"quantity", warehouse.quantity}});
+    const auto [id, name] = DEPOT_TRY(mapped(database::read_columns<std::string, std::string>(row)));
+    const Held& warehouse = held[id];
+    rows.push_back({{"name", name}, {"products", warehouse.products}, {"quantity", warehouse.quantity}});
     return {};
   }));
   return rows;

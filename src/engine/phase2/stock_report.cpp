@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "database/single_row.hpp"
 #include "engine/helpers.hpp"
 #include "engine/phase2/filtered_report_page.hpp"
 #include "engine/phase2/list_filters.hpp"
@@ -67,15 +68,20 @@ struct ProductTotals {
 };
 
 // One pass over the matching rows, product by product (in the order of the
-// products' id index, so no sort is needed).
+// products' id index, so no sort is needed). Every value is read by its
+// class: a name that is not text could not be placed on a page by its name
+// range, and a price or quantity that is not an integer would be summed as
+// another number, so either fails the report.
 Result<std::vector<ProductTotals>> product_totals(database::Connection& connection, const SqlConditions& where) {
   const std::string sql =
       "SELECT p.name,u.name,p.purchase_price,count(*),sum(COALESCE(b.quantity,0)),sum((" + std::string(kAlert) +
       ")<>'ok')" + kPairs + where.and_all() + " GROUP BY p.id";
   std::vector<ProductTotals> products;
   DEPOT_TRY_VOID(for_each_row(connection, sql, where.values(), [&](database::Statement& row) -> Result<void> {
-    products.push_back({row.column_text(0), row.column_text(1), row.column_int(2), row.column_int(3),
-                        row.column_int(4), row.column_int(5)});
+    auto [name, unit, price, rows, quantity, low] = DEPOT_TRY(mapped(
+        database::read_columns<std::string, std::string, std::int64_t, std::int64_t, std::int64_t, std::int64_t>(
+            row)));
+    products.push_back({std::move(name), std::move(unit), price, rows, quantity, low});
     return {};
   }));
   return products;
