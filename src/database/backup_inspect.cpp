@@ -3,8 +3,7 @@
 #include <system_error>
 
 #include "database/backup.hpp"
-#include "database/backup_files.hpp"
-#include "database/chosen_path.hpp"
+#include "database/candidate_path.hpp"
 #include "database/settled_candidate.hpp"
 #include "database/single_row.hpp"
 #include "database/untouched_file.hpp"
@@ -41,8 +40,7 @@ Result<Connection> open_backup_readonly(const std::filesystem::path& path) {
 }
 
 EngineResult inspect_backup(AppState& state, const std::filesystem::path& path) {
-  DEPOT_TRY_VOID(check_chosen_path(path.native()));
-  const std::filesystem::path resolved = DEPOT_TRY(resolve_outside(path, state.data_dir));
+  const std::filesystem::path resolved = DEPOT_TRY(resolve_candidate(path.native(), state.data_dir));
   const SettledCandidate candidate = DEPOT_TRY(SettledCandidate::settle(resolved));
   DEPOT_TRY_VOID(open_backup_readonly(candidate.path()));
   return Json{{"ok", true}};

@@ -4,8 +4,7 @@
 
 #include "database/backup.hpp"
 #include "database/backup_copy.hpp"
-#include "database/backup_files.hpp"
-#include "database/chosen_path.hpp"
+#include "database/candidate_path.hpp"
 #include "database/migrate_schema.hpp"
 #include "database/online_copy.hpp"
 #include "database/rewrite_copy.hpp"
@@ -76,9 +75,10 @@ Result<Connection> stage_candidate(const std::filesystem::path& path, Connection
 }  // namespace
 
 EngineResult restore_backup(AppState& state, std::string_view actor_id, const std::filesystem::path& path) {
-  DEPOT_TRY_VOID(check_chosen_path(path.native()));
-  DEPOT_TRY_VOID(resolve_outside(path, state.data_dir));
-  const SettledCandidate settled = DEPOT_TRY(SettledCandidate::settle(path));
+  // The file a link names is read, and its own log beside it, as SQLite
+  // itself would find them.
+  const std::filesystem::path resolved = DEPOT_TRY(resolve_candidate(path.native(), state.data_dir));
+  const SettledCandidate settled = DEPOT_TRY(SettledCandidate::settle(resolved));
   Connection candidate = DEPOT_TRY(open_backup_readonly(settled.path()));
   DEPOT_TRY_VOID(write_safety_copy(state));
   const std::int64_t live_page_size = DEPOT_TRY(mapped(page_size(state.connection)));

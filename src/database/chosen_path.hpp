@@ -1,7 +1,8 @@
 #pragma once
-// The check that every path chosen by the user goes through before anything
-// is read or written there: backups and their candidates, exports,
-// templates, printable pages and PDF files.
+// The check that every path chosen by the user for writing goes through
+// before anything is written there: backups, exports, templates, printable
+// pages and PDF files. Backup candidates, which are only read, have their own
+// (candidate_path.hpp).
 #include <filesystem>
 #include <string_view>
 

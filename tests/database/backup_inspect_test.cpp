@@ -29,7 +29,7 @@ TEST_F(BackupInspection, AnswersByTheFileItIsGiven) {
   };
   const Case cases[] = {
       {"a backup made here", good, ""},
-      {"a folder", outside / "folder", "INVALID_PATH"},
+      {"a folder", outside / "folder", "INVALID_BACKUP"},
       {"a missing file", outside / "missing.db", "INVALID_PATH"},
       {"a file in the data folder", data / "inside.db", "INVALID_PATH"},
       {"the live file", data / "stock.db", "INVALID_PATH"},

@@ -1,34 +1,21 @@
 // Every operation that takes a path refuses, before anything is written, a
-// relative path, a NUL byte and any entry that is not a plain file of its
-// own; special entries stay as they were.
+// relative path and a NUL byte. Those that write refuse any entry that is not
+// a plain file of its own; those that read a backup candidate follow a link
+// and refuse what is not a plain file after it as no backup. Special entries
+// stay as they were.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <functional>
 
 #include "document_output/pdf_export.hpp"
 #include "phase2/phase2_fixture.hpp"
+#include "support/special_files.hpp"
 
 namespace depot::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-void make_socket(const fs::path& path) {
-  const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(descriptor, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.native().size(), sizeof(address.sun_path));
-  std::strcpy(address.sun_path, path.c_str());
-  ASSERT_EQ(::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ::close(descriptor);
-}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,7 +29,7 @@ class ChosenPaths : public Phase2Test {
   fs::path entries_for(const std::string& extension) {
     const fs::path at = folder / ("op-" + std::to_string(++folders_));
     fs::create_directories(at / ("dir." + extension));
-    EXPECT_EQ(::mkfifo((at / ("fifo." + extension)).c_str(), 0600), 0);
+    make_fifo(at / ("fifo." + extension));
     make_socket(at / ("socket." + extension));
     fs::copy_file(backup, at / ("real." + extension));
     fs::create_symlink(at / ("real." + extension), at / ("link." + extension));
@@ -102,13 +89,19 @@ TEST_F(ChosenPaths, EachPathTakingOperationRefusesAllButAbsolutePlainFiles) {
   };
   for (const Operation& op : operations) {
     const fs::path at = entries_for(op.extension);
-    const std::string fine = (at / ((op.reads ? "real." : "new.") + op.extension)).string();
+    // A candidate is read through its link: "link" names the real backup.
+    const std::string fine = (at / ((op.reads ? "link." : "new.") + op.extension)).string();
     const std::string relative = fs::relative(fine, fs::current_path()).string();
     const std::string with_nul = (at / "x").string() + std::string(1, '\0') + "." + op.extension;
-    for (const std::string& refused :
-         {relative, with_nul, (at / ("dir." + op.extension)).string(), (at / ("fifo." + op.extension)).string(),
-          (at / ("socket." + op.extension)).string(), (at / ("link." + op.extension)).string()}) {
+    const std::string special_code = op.reads ? "INVALID_BACKUP" : "INVALID_PATH";
+    for (const std::string& refused : {relative, with_nul}) {
       EXPECT_EQ(op.call(refused), "INVALID_PATH") << op.name << ": " << refused;
+    }
+    for (const char* special : {"dir.", "fifo.", "socket."}) {
+      EXPECT_EQ(op.call((at / (special + op.extension)).string()), special_code) << op.name << ": " << special;
+    }
+    if (!op.reads) {
+      EXPECT_EQ(op.call((at / ("link." + op.extension)).string()), "INVALID_PATH") << op.name;
     }
     expect_entries_kept(at, op.extension, op.name);
     EXPECT_FALSE(fs::exists(at / "x")) << op.name;
