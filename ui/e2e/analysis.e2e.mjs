@@ -19,6 +19,7 @@ test('[fr] the alerts page lists the rows in alert and filters them by state', a
   await table.getByText('Thé vert').waitFor();
   await table.getByText('Café moulu').waitFor();
 
+  await page.getByRole('button', { name: /^Filtres/ }).click();
   await page.getByLabel('État du stock', { exact: true }).selectOption('out');
   await table.getByText('Thé vert').waitFor({ state: 'detached' });
   await table.getByText('Café moulu').waitFor();

@@ -8,20 +8,23 @@ export async function saveRecord(host, token, entity, record) {
   return reply.ok.id;
 }
 
+/** Today's date in Casablanca, the business day of the engine. */
+export const todayInCasablanca = () => new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Casablanca' }).format(new Date());
+
 /** Posts a stock document dated today in Casablanca; answers the reply ({id, reference}). */
-export async function postToday(host, token, { kind, warehouse, reason, lines, requestId, externalReference = '' }) {
+export async function postToday(host, token, { kind, warehouse, reason, lines, requestId, externalReference = '', destination = null, notes = '' }) {
   const reply = await host.request(
     'stock.post',
     {
       kind,
-      date: new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Casablanca' }).format(new Date()),
+      date: todayInCasablanca(),
       reference: '',
       request_id: requestId,
       warehouse_id: warehouse,
       reason,
-      notes: '',
+      notes,
       external_reference: externalReference,
-      destination_id: null,
+      destination_id: destination,
       supplier_id: null,
       client_id: null,
       lines,

@@ -1,11 +1,13 @@
-import { RotateCcw } from 'lucide-react';
+import { ChevronDown, RotateCcw, SlidersHorizontal } from 'lucide-react';
+import { useId, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
 import type { Row } from '../../shell/components/cells';
 import { DateField } from '../../shell/components/DateField';
 import { FormField } from '../../shell/components/FormField';
+import { chosenDirection } from '../../shell/components/textDirection';
 import { FilterGroup } from './FilterGroup';
-import { movementKinds, stockStateOptions, type AnalysisPage, type FilterKey, type Filters } from './model';
+import { activeFilterCount, movementKinds, stockStateOptions, type AnalysisPage, type FilterKey, type Filters } from './model';
 import type { OptionLists } from './useAnalysisData';
 
 export interface AnalysisFiltersProps {
@@ -16,6 +18,8 @@ export interface AnalysisFiltersProps {
   options: OptionLists;
   onChange(key: FilterKey, value: string): void;
   onReset(): void;
+  /** Drawn on the same row as the filter button, at its end. */
+  actions?: ReactNode;
 }
 
 const recordSelects: { key: FilterKey; label: string; list: keyof OptionLists }[] = [
@@ -28,10 +32,10 @@ function RecordSelect({ label, value, rows, onChange }: { label: string; value: 
   const { t } = useTranslation();
   return (
     <FormField label={t(label)}>
-      <select value={value} onChange={(event) => onChange(event.target.value)}>
+      <select dir={chosenDirection(rows, value)} value={value} onChange={(event) => onChange(event.target.value)}>
         <option value="">{t('all')}</option>
         {rows.map((row) => (
-          <option key={String(row.id)} value={String(row.id)}>
+          <option key={String(row.id)} value={String(row.id)} dir="auto">
             {String(row.name ?? '')}
           </option>
         ))}
@@ -47,7 +51,7 @@ function TextFilter({ label, value, type = 'text', onChange }: { label: string; 
       {type === 'date' ? (
         <DateField value={value} onChange={onChange} />
       ) : (
-        <input type={type} value={value} onChange={(event) => onChange(event.target.value)} />
+        <input type={type} dir="auto" value={value} onChange={(event) => onChange(event.target.value)} />
       )}
     </FormField>
   );
@@ -68,34 +72,63 @@ function ChoiceFilter({ label, value, choices, onChange }: { label: string; valu
   );
 }
 
-export function AnalysisFilters({ page, movementView, inventoryView, filters, options, onChange, onReset }: AnalysisFiltersProps) {
+/**
+ * The filter toolbar: a button that unfolds the filter panel (folded at first,
+ * so the table starts high on the page) with the number of filters in use, the
+ * reset button, the screen's actions, and the panel.
+ */
+export function AnalysisFilters({ page, movementView, inventoryView, filters, options, onChange, onReset, actions }: AnalysisFiltersProps) {
   const { t } = useTranslation();
+  const [open, setOpen] = useState(false);
+  const panel = useId();
   const stockStates = page === 'stock' || page === 'alerts' ? stockStateOptions[page] : null;
+  const inUse = activeFilterCount(filters);
   return (
     <div className="analysis-toolbar">
-      <FilterGroup label={t(movementView ? 'analysis.identification' : 'analysis.filters')}>
-        {!inventoryView && <TextFilter label="search" type="search" value={filters.search} onChange={(value) => onChange('search', value)} />}
-        {recordSelects.map(({ key, label, list }) => (
-          <RecordSelect key={key} label={label} value={filters[key]} rows={options[list]} onChange={(value) => onChange(key, value)} />
-        ))}
-        {stockStates && <ChoiceFilter label="uxfinal.stockState" value={filters.alert} choices={stockStates} onChange={(value) => onChange('alert', value)} />}
-      </FilterGroup>
-      {(movementView || inventoryView) && (
-        <FilterGroup label={t('analysis.history')}>
-          <TextFilter label="periodFrom" type="date" value={filters.from} onChange={(value) => onChange('from', value)} />
-          <TextFilter label="periodTo" type="date" value={filters.to} onChange={(value) => onChange('to', value)} />
-          {movementView && (
+      <div className="analysis-filter-bar">
+        <Button
+          variant="outline"
+          icon={<SlidersHorizontal aria-hidden="true" size={16} />}
+          aria-expanded={open}
+          aria-controls={panel}
+          onClick={() => setOpen((value) => !value)}
+        >
+          {t('analysis.filters')}
+          {inUse > 0 && (
             <>
-              <ChoiceFilter label="type" value={filters.kind} choices={movementKinds} onChange={(value) => onChange('kind', value)} />
-              <TextFilter label="reference" value={filters.reference} onChange={(value) => onChange('reference', value)} />
-              <TextFilter label="operator_id" value={filters.operator_id} onChange={(value) => onChange('operator_id', value)} />
+              {' '}
+              <span className="filter-count">{inUse}</span>
             </>
           )}
+          <ChevronDown aria-hidden="true" className="filter-chevron" size={16} />
+        </Button>
+        <Button variant="outline" icon={<RotateCcw aria-hidden="true" size={16} />} onClick={onReset}>
+          {t('polish.resetFilters')}
+        </Button>
+      </div>
+      {actions}
+      <div id={panel} className="analysis-filter-panel" hidden={!open}>
+        <FilterGroup label={t(movementView ? 'analysis.identification' : 'analysis.filters')}>
+          {!inventoryView && <TextFilter label="search" type="search" value={filters.search} onChange={(value) => onChange('search', value)} />}
+          {recordSelects.map(({ key, label, list }) => (
+            <RecordSelect key={key} label={label} value={filters[key]} rows={options[list]} onChange={(value) => onChange(key, value)} />
+          ))}
+          {stockStates && <ChoiceFilter label="uxfinal.stockState" value={filters.alert} choices={stockStates} onChange={(value) => onChange('alert', value)} />}
         </FilterGroup>
-      )}
-      <Button variant="outline" icon={<RotateCcw aria-hidden="true" size={16} />} onClick={onReset}>
-        {t('polish.resetFilters')}
-      </Button>
+        {(movementView || inventoryView) && (
+          <FilterGroup label={t('analysis.history')}>
+            <TextFilter label="periodFrom" type="date" value={filters.from} onChange={(value) => onChange('from', value)} />
+            <TextFilter label="periodTo" type="date" value={filters.to} onChange={(value) => onChange('to', value)} />
+            {movementView && (
+              <>
+                <ChoiceFilter label="type" value={filters.kind} choices={movementKinds} onChange={(value) => onChange('kind', value)} />
+                <TextFilter label="reference" value={filters.reference} onChange={(value) => onChange('reference', value)} />
+                <TextFilter label="operator_id" value={filters.operator_id} onChange={(value) => onChange('operator_id', value)} />
+              </>
+            )}
+          </FilterGroup>
+        )}
+      </div>
     </div>
   );
 }

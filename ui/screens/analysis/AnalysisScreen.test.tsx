@@ -58,6 +58,8 @@ function show({ page, permissions = allRights, initialAlert, report = () => repl
 
 const reports = (calls: RecordedCall[]) => argumentsOf(calls, 'commercial.report');
 const lastReport = (calls: RecordedCall[]) => reports(calls).at(-1) ?? {};
+/** Unfolds the filter panel, which starts folded. */
+const openFilters = () => fireEvent.click(screen.getByRole('button', { name: new RegExp(`^${fr['analysis.filters']}`) }));
 
 describe('AnalysisScreen loading', () => {
   it('loads the alerts page with the low filter and reloads from page 0 when the state changes', async () => {
@@ -67,6 +69,16 @@ describe('AnalysisScreen loading', () => {
     fireEvent.change(screen.getByLabelText(fr['uxfinal.stockState']), { target: { value: 'out' } });
     await waitFor(() => expect(reports(calls)).toHaveLength(2));
     expect(lastReport(calls)).toMatchObject({ report: 'stock', alert: 'out', offset: 0 });
+  });
+
+  it('folds the filters away at first and counts those in use on their button', async () => {
+    show({ page: 'alerts' });
+    const button = screen.getByRole('button', { name: `${fr['analysis.filters']} 1` });
+    expect(button.getAttribute('aria-expanded')).toBe('false');
+    expect(screen.queryByRole('combobox', { name: fr['uxfinal.stockState'] })).toBeNull();
+    fireEvent.click(button);
+    expect(button.getAttribute('aria-expanded')).toBe('true');
+    expect(screen.getByRole('combobox', { name: fr['uxfinal.stockState'] })).toBeTruthy();
   });
 
   it('starts from the state handed over by the frame', async () => {
@@ -116,6 +128,7 @@ describe('AnalysisScreen reports page', () => {
   it('choosing a report clears dates, kind and search but keeps the warehouse', async () => {
     const calls = show({ page: 'reports' });
     fireEvent.click(await screen.findByRole('button', { name: new RegExp(fr.report_movements) }));
+    openFilters();
     fireEvent.change(await screen.findByLabelText(fr.periodFrom), { target: { value: '2026-01-01' } });
     fireEvent.change(screen.getByLabelText(fr.search), { target: { value: 'eau' } });
     await screen.findByRole('option', { name: 'Central' });
@@ -141,6 +154,7 @@ describe('AnalysisScreen rights and actions', () => {
     expect(screen.queryByRole('button', { name: fr['polish.exportCsv'] })).toBeNull();
     expect(argumentsOf(calls, 'catalog.list')).toEqual([]);
     expect(argumentsOf(calls, 'products.search')).toEqual([]);
+    openFilters();
     expect(within(screen.getByLabelText(fr.warehouse_id)).getAllByRole('option')).toHaveLength(1);
   });
 
@@ -175,6 +189,7 @@ describe('AnalysisScreen rights and actions', () => {
           : reply({ rows: [stockRow(1)], total: 1 }),
       extra: { stock_document: () => ({ ok: true }) },
     });
+    openFilters();
     await within(screen.getByLabelText(fr.warehouse_id)).findByRole('option', { name: 'Central' });
     fireEvent.change(screen.getByLabelText(fr.warehouse_id), { target: { value: 'w1' } });
     await waitFor(() => expect(lastReport(calls)).toMatchObject({ warehouse_id: 'w1' }));

@@ -120,25 +120,18 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
         options={options}
         onChange={changeFilter}
         onReset={reset}
+        actions={
+          can('reports.export') && (
+            <div className="analysis-actions" role="group" aria-label={t('analysis.actions')}>
+              <Button variant="outline" busy={exporting} icon={<Download aria-hidden="true" size={16} />} onClick={() => void exportCsv()}>
+                {t('polish.exportCsv')}
+              </Button>
+              <PrintActions disabled={result.total > MAX_PRINTED_ROWS} table={printTable} />
+            </div>
+          )
+        }
       />
-      {can('reports.export') && (
-        <div className="analysis-actions" role="group" aria-label={t('analysis.actions')}>
-          <Button variant="outline" busy={exporting} icon={<Download aria-hidden="true" size={16} />} onClick={() => void exportCsv()}>
-            {t('polish.exportCsv')}
-          </Button>
-          <PrintActions disabled={result.total > MAX_PRINTED_ROWS} table={printTable} />
-        </div>
-      )}
       <AnalysisSummary result={result} movementView={movementView} inventoryView={inventoryView} alertsPage={page === 'alerts'} />
-      <Button
-        variant="outline"
-        className="analysis-columns-switch"
-        icon={<Columns3 aria-hidden="true" size={16} />}
-        aria-pressed={showAllColumns}
-        onClick={() => setShowAllColumns((value) => !value)}
-      >
-        {t(showAllColumns ? 'analysis.priorityColumns' : 'analysis.showColumns')}
-      </Button>
       <DataTable
         rows={result.rows}
         columns={showAllColumns ? columnSet.columns : columnSet.priority}
@@ -149,6 +142,18 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
         error={failed ? t('common.errorOccurred') : undefined}
         onRetry={retry}
         emptyKey={emptyKeyOf(page, movementView)}
+        headerActions={
+          // In the table's header, so the rows start higher on the page.
+          <Button
+            variant="ghost"
+            className="analysis-columns-switch"
+            icon={<Columns3 aria-hidden="true" size={16} />}
+            aria-pressed={showAllColumns}
+            onClick={() => setShowAllColumns((value) => !value)}
+          >
+            {t(showAllColumns ? 'analysis.priorityColumns' : 'analysis.showColumns')}
+          </Button>
+        }
         rowActions={(row) =>
           canOpen(row) ? (
             <Button variant="ghost" onClick={() => openRow(row)}>

@@ -10,7 +10,7 @@ const fields: { key: string; title?: string; format: FieldFormat }[] = [
   { key: 'kind', format: 'kind' },
   { key: 'date', format: 'date' },
   { key: 'created_at', title: 'analysis.timestamp', format: 'timestamp' },
-  { key: 'sku', format: 'text' },
+  { key: 'sku', format: 'ltr' },
   { key: 'product', format: 'text' },
   { key: 'warehouse', format: 'text' },
   { key: 'quantity', format: 'quantity' },
@@ -32,7 +32,8 @@ export function MovementDetail({ movement, onClose }: { movement: Row; onClose()
     if (format === 'timestamp') return formatDateTime(String(value), locale);
     if (format === 'quantity') return <bdi dir="ltr">{formatQuantity(value as number, i18n.language)}</bdi>;
     if (format === 'ltr') return <bdi dir="ltr">{String(value)}</bdi>;
-    return String(value);
+    // User text reads in its own direction, whatever the page's.
+    return <bdi>{String(value)}</bdi>;
   };
   return (
     <section className="analysis-movement-detail" aria-label={t('polish.movementDetail')}>

@@ -23,7 +23,7 @@ const inventoryColumns: ColumnSet = {
 
 const stockPageColumns: ColumnSet = {
   columns: ['name', 'sku', 'warehouse', 'unit', 'quantity', 'minimum_stock', 'reorder_threshold', 'valuation', 'alert'],
-  priority: ['name', 'warehouse', 'quantity', 'alert'],
+  priority: ['name', 'warehouse', 'quantity', 'valuation', 'alert'],
   titles: { name: 'crud.product', sku: 'crud.reference', alert: 'uxfinal.stockState' },
 };
 

@@ -30,6 +30,11 @@ export function initialFilters(page: AnalysisPage, alert?: string): Filters {
   return filters;
 }
 
+/** How many filters narrow the list; the document id is never one the user sets. */
+export function activeFilterCount(filters: Filters): number {
+  return filterKeys.filter((key) => key !== 'document_id' && filters[key] !== '').length;
+}
+
 export interface ReportResult {
   report?: string;
   rows: Row[];

@@ -43,7 +43,7 @@ export function BulkChanges({ count, categories, busy, onClear, onApply }: BulkC
       >
         <option value="">{t('assignCategory')}</option>
         {categories.filter(isActive).map((category) => (
-          <option key={String(category.id)} value={String(category.id)}>
+          <option key={String(category.id)} value={String(category.id)} dir="auto">
             {String(category.name ?? '')}
           </option>
         ))}

@@ -2,6 +2,7 @@ import { Plus } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
 import { FilterBar } from '../../shell/components/FilterBar';
+import { chosenDirection } from '../../shell/components/textDirection';
 import { isListPage, stockStateChoices, type CatalogueEntity, type CatalogueRow } from './entities';
 import type { ListFilters } from './filters';
 import type { References } from './useCatalogueData';
@@ -29,10 +30,10 @@ interface ReferenceFilterProps {
  */
 function referenceSelect({ label, allText, rows = [], value, onChange }: ReferenceFilterProps) {
   return (
-    <select aria-label={label} value={value} onChange={(event) => onChange(event.target.value)}>
+    <select aria-label={label} dir={chosenDirection(rows, value)} value={value} onChange={(event) => onChange(event.target.value)}>
       <option value="">{allText}</option>
       {rows.map((row) => (
-        <option key={String(row.id)} value={String(row.id)}>
+        <option key={String(row.id)} value={String(row.id)} dir="auto">
           {String(row.name ?? '')}
         </option>
       ))}
@@ -49,6 +50,7 @@ export function CatalogueFilters({ entity, filters, references, onCreate, onChan
     <FilterBar className="catalogue-filters">
       <input
         type="search"
+        dir="auto"
         aria-label={t('search')}
         placeholder={isListPage(entity) ? t(`crud.${entity}.search`) : undefined}
         value={filters.search}

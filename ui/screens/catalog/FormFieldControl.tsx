@@ -1,6 +1,7 @@
 // One field of the catalogue form, chosen by what the field holds.
 import { useTranslation } from 'react-i18next';
 import { FormField } from '../../shell/components/FormField';
+import { chosenDirection } from '../../shell/components/textDirection';
 import {
   isActive,
   isRequired,
@@ -47,10 +48,15 @@ export function FieldControl({ field, value, isNew, references, onChange }: Fiel
   if (referenced) {
     return (
       <FormField label={t(field)} required={required}>
-        <select {...common} value={textOf(value)} onChange={(event) => onChange(event.target.value === '' ? null : event.target.value)}>
+        <select
+          {...common}
+          dir={chosenDirection(references[referenced] ?? [], value)}
+          value={textOf(value)}
+          onChange={(event) => onChange(event.target.value === '' ? null : event.target.value)}
+        >
           <option value="">{t('select')}</option>
           {referenceChoices(references[referenced] ?? [], value).map((row) => (
-            <option key={String(row.id)} value={String(row.id)}>
+            <option key={String(row.id)} value={String(row.id)} dir="auto">
               {textOf(row.name)}
             </option>
           ))}
@@ -70,7 +76,7 @@ export function FieldControl({ field, value, isNew, references, onChange }: Fiel
         maxLength={longTextFields.includes(field) ? 2000 : 200}
         minLength={password && isNew ? 10 : undefined}
         autoComplete={password ? 'new-password' : 'off'}
-        dir={leftToRightFields.includes(field) ? 'ltr' : undefined}
+        dir={leftToRightFields.includes(field) ? 'ltr' : 'auto'}
         inputMode={scaled ? 'decimal' : undefined}
         onChange={(event) => onChange(event.target.value)}
       />

@@ -4,6 +4,7 @@ import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
 import { StockStateBadge } from '../../shell/components/cells';
+import { CutText } from '../../shell/components/CutText';
 import { RowActionMenu, type RowActionItem } from '../../shell/components/RowActionMenu';
 import { isActive, productStockState, referenceColumns, rowName, type CatalogueEntity, type CatalogueRow } from './entities';
 import type { References } from './useCatalogueData';
@@ -36,18 +37,14 @@ export function catalogueCell(
   if (column in referenceColumns) {
     const name = referenceName(row, column, references);
     // Cut like every other name cell, so a long name keeps its row on one line.
-    return name === MISSING ? name : (
-      <span className="truncate" title={name}>
-        {name}
-      </span>
-    );
+    return name === MISSING ? name : <CutText text={name} />;
   }
   if (column === 'stock_state') return <StockStateBadge value={productStockState(row)} />;
   if (entity === 'products' && column === 'name') {
     const name = String(row.name ?? '');
     return (
-      <button type="button" className="name-button" title={name} onClick={() => onOpen(row)}>
-        {name}
+      <button type="button" className="name-button" onClick={() => onOpen(row)}>
+        <CutText text={name} />
       </button>
     );
   }

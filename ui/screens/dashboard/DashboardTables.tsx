@@ -14,7 +14,13 @@ export function DashboardTables({ tables, summary, navigate }: { tables: Dashboa
     <div className="dashboard-tables">
       {tables.map((table) => (
         <div key={table.labelKey} className="dashboard-table">
-          <DataTable rows={table.rowsOf(summary) ?? []} columns={table.columns} label={t(table.labelKey)} emptyKey={table.emptyKey} />
+          <DataTable
+            rows={table.rowsOf(summary) ?? []}
+            columns={table.columns}
+            columnKinds={table.columnKinds}
+            label={t(table.labelKey)}
+            emptyKey={table.emptyKey}
+          />
           {table.link && navigate && pageAllowed(table.link.page, can) && (
             <Button variant="ghost" className="dashboard-link" onClick={() => navigate(table.link!.page)}>
               {`${t(table.link.labelKey)} ${arrow}`}

@@ -1,9 +1,12 @@
+import type { ColumnKinds } from '../../shell/components/columnKinds';
 import type { PageId } from '../../shell/navigation';
 import type { DashboardSummary } from './summary';
 
 export interface DashboardTable {
   rowsOf(summary: DashboardSummary): DashboardSummary['recent'];
   columns: string[];
+  /** The kinds of the columns that are not standard ones. */
+  columnKinds?: ColumnKinds;
   labelKey: string;
   emptyKey?: string;
   /** The page that lists every row, reached by a link under the table. */
@@ -28,6 +31,6 @@ export const mainTables: DashboardTable[] = [
 ];
 
 export const analysisTables: DashboardTable[] = [
-  { rowsOf: (summary) => summary.warehouses, columns: ['name', 'products'], labelKey: 'byWarehouse' },
+  { rowsOf: (summary) => summary.warehouses, columns: ['name', 'products'], columnKinds: { products: 'figure' }, labelKey: 'byWarehouse' },
   { rowsOf: (summary) => summary.top, columns: ['name', 'quantity'], labelKey: 'top' },
 ];

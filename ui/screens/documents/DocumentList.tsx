@@ -37,7 +37,7 @@ export function DocumentList({ kind, list, names, onOpen, actions }: DocumentLis
     <div className="documents-list">
       <div className="documents-toolbar">
         <FormField label={t('search')}>
-          <input type="search" value={list.search} onChange={(event) => list.setSearch(event.target.value)} />
+          <input type="search" dir="auto" value={list.search} onChange={(event) => list.setSearch(event.target.value)} />
         </FormField>
         {actions}
       </div>

@@ -40,7 +40,8 @@ export function EntityDetail({ entity, id, onClose, record, onEdit, backKey: giv
     <section ref={panel} className="entity-detail" aria-label={name || t(entity)}>
       {entity === 'products' && (
         <nav className="detail-breadcrumb" aria-label={t('catalogue')}>
-          {`${t('catalogue')} / ${t('products')} / ${name}`}
+          {`${t('catalogue')} / ${t('products')} / `}
+          <bdi>{name}</bdi>
         </nav>
       )}
       <div className="detail-actions">
@@ -51,7 +52,10 @@ export function EntityDetail({ entity, id, onClose, record, onEdit, backKey: giv
           </Button>
         )}
       </div>
-      <h2 className="detail-title">{`${name || t(entity)} · ${t('polish.overview')}`}</h2>
+      <h2 className="detail-title">
+        <bdi>{name || t(entity)}</bdi>
+        {` · ${t('polish.overview')}`}
+      </h2>
       <RecordFields entity={entity} record={shown} />
       {!reply ? (
         failed ? (

@@ -1,3 +1,4 @@
+import { CutText } from '../../shell/components/CutText';
 import { Figure } from '../../shell/components/Figure';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
@@ -12,8 +13,9 @@ function FieldValue({ value, format }: { value: unknown; format: FieldFormat }) 
   const { i18n } = useTranslation();
   if (format === 'money') return <Figure>{formatMoney(value as number, i18n.language)}</Figure>;
   if (format === 'quantity') return <Figure>{formatQuantity(value as number, i18n.language)}</Figure>;
-  if (format === 'identifier') return <bdi dir="ltr">{String(value)}</bdi>;
-  return <>{String(value)}</>;
+  if (format === 'identifier') return <CutText text={String(value)} dir="ltr" />;
+  // User text reads in its own direction, whatever the page's.
+  return <bdi>{String(value)}</bdi>;
 }
 
 export function RecordFields({ entity, record }: { entity: DetailEntity; record: Row | null }) {
@@ -72,7 +74,7 @@ export function UnitTotals({ reply }: { reply: EntityDetailReply }) {
       <p className="form-help">{t('mixedUnits')}</p>
       {(reply.stock.unitQuantities ?? []).map((entry) => (
         <p key={entry.unit}>
-          {entry.unit}
+          <bdi>{entry.unit}</bdi>
           {labelSeparator(i18n.language)}
           <Figure>{formatExactQuantity(entry.quantity, i18n.language)}</Figure>
         </p>

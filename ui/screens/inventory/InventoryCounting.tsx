@@ -147,7 +147,11 @@ export function InventoryCounting({ inventory, onClose, onValidated }: Props) {
           {t('workflow.inventory.back')}
         </BackButton>
         <h2>
-          <bdi className="identifier">{inventory.reference}</bdi> · {inventory.warehouse}
+          <bdi dir="ltr" className="identifier">
+            {inventory.reference}
+          </bdi>
+          {' · '}
+          <bdi>{inventory.warehouse}</bdi>
         </h2>
       </div>
       <div className="inventory-meta">

@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { BackButton, Button } from '../../shell/components/Button';
 import { DateField } from '../../shell/components/DateField';
 import { FormField } from '../../shell/components/FormField';
+import { chosenDirection } from '../../shell/components/textDirection';
 import { todayDate } from '../../shell/formats';
 import { preferredWarehouseId } from '../preferences/preferences';
 import type { NamedRow } from '../operations/model';
@@ -60,10 +61,15 @@ export function InventoryCreateForm({ categories, warehouses, busy, onCancel, on
       <p className="form-help">{t('autoReference')}</p>
       <div className="operation-grid">
         <FormField label={t('category_id')}>
-          <select name="category_id" value={fields.category_id} onChange={(event) => change({ category_id: event.target.value })}>
+          <select
+            name="category_id"
+            dir={chosenDirection(categories, fields.category_id)}
+            value={fields.category_id}
+            onChange={(event) => change({ category_id: event.target.value })}
+          >
             <option value="">{t('all')}</option>
             {categories.map((row) => (
-              <option key={row.id} value={row.id}>
+              <option key={row.id} value={row.id} dir="auto">
                 {row.name}
               </option>
             ))}
@@ -79,7 +85,7 @@ export function InventoryCreateForm({ categories, warehouses, busy, onCancel, on
           <DateField name="date" required value={fields.date} onChange={(date) => change({ date })} />
         </FormField>
         <FormField label={t('notes')} className="form-wide">
-          <textarea name="notes" rows={2} maxLength={2000} value={fields.notes} onChange={(event) => change({ notes: event.target.value })} />
+          <textarea name="notes" dir="auto" rows={2} maxLength={2000} value={fields.notes} onChange={(event) => change({ notes: event.target.value })} />
         </FormField>
       </div>
       <div className="form-actions">

@@ -6,6 +6,7 @@ import { DateField } from '../../shell/components/DateField';
 import { Button } from '../../shell/components/Button';
 import { DataTable } from '../../shell/components/DataTable';
 import { FilterBar } from '../../shell/components/FilterBar';
+import { chosenDirection } from '../../shell/components/textDirection';
 import type { ScreenProps } from '../../shell/screens';
 import { useSession } from '../../shell/SessionContext';
 import type { NamedRow } from '../operations/model';
@@ -106,10 +107,16 @@ export function InventoryScreen({ params }: ScreenProps) {
           <option value="draft">{t('draft')}</option>
           <option value="validated">{t('validated')}</option>
         </select>
-        <select name="warehouse_id" aria-label={t('warehouse_id')} value={filters.warehouse_id} onChange={(event) => change({ warehouse_id: event.target.value })}>
+        <select
+          name="warehouse_id"
+          aria-label={t('warehouse_id')}
+          dir={chosenDirection(warehouses, filters.warehouse_id)}
+          value={filters.warehouse_id}
+          onChange={(event) => change({ warehouse_id: event.target.value })}
+        >
           <option value="">{t('all')}</option>
           {warehouses.map((row) => (
-            <option key={row.id} value={row.id}>
+            <option key={row.id} value={row.id} dir="auto">
               {row.name}
             </option>
           ))}

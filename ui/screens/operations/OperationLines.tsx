@@ -1,5 +1,6 @@
 import { Trash2 } from 'lucide-react';
 import { Figure } from '../../shell/components/Figure';
+import { textDirection } from '../../shell/components/textDirection';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
 import { formatExactQuantity } from '../../shell/formats';
@@ -51,10 +52,15 @@ export function OperationLines({ lines, products, search, showCost, available, o
             return (
               <tr key={line.key}>
                 <td>
-                  <select aria-label={position} value={line.product_id} onChange={(event) => onChange(line.key, { product_id: event.target.value })}>
+                  <select
+                    aria-label={position}
+                    dir={own ? textDirection(productLabel(own)) : undefined}
+                    value={line.product_id}
+                    onChange={(event) => onChange(line.key, { product_id: event.target.value })}
+                  >
                     <option value="">{t('select')}</option>
                     {options.map((product) => (
-                      <option key={product.id} value={product.id}>
+                      <option key={product.id} value={product.id} dir="auto">
                         {productLabel(product)}
                       </option>
                     ))}

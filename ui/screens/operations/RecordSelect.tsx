@@ -1,5 +1,6 @@
 import type { SelectHTMLAttributes } from 'react';
 import { useTranslation } from 'react-i18next';
+import { chosenDirection } from '../../shell/components/textDirection';
 import type { NamedRow } from './model';
 
 type SelectProps = Omit<SelectHTMLAttributes<HTMLSelectElement>, 'value' | 'onChange' | 'children'>;
@@ -18,12 +19,12 @@ interface RecordSelectProps extends SelectProps {
 export function RecordSelect({ value, rows, onChange, ...select }: RecordSelectProps) {
   const { t } = useTranslation();
   return (
-    <select {...select} value={value} onChange={(event) => onChange(event.target.value)}>
+    <select {...select} dir={chosenDirection(rows, value)} value={value} onChange={(event) => onChange(event.target.value)}>
       <option value="">{t('select')}</option>
       {rows
         .filter((row) => row.active === 1)
         .map((row) => (
-          <option key={row.id} value={row.id}>
+          <option key={row.id} value={row.id} dir="auto">
             {row.name}
           </option>
         ))}

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { FormField } from '../../shell/components/FormField';
+import { chosenDirection } from '../../shell/components/textDirection';
 import { storedDarkTheme, storeLanguage } from '../../shell/preferences';
 import { InfoRows } from './InfoRows';
 import {
@@ -82,6 +83,7 @@ export function StockPanel({ warehouses }: { warehouses: WarehouseOption[] }) {
       <FormField label={t('default_warehouse_id')}>
         <select
           name="default_warehouse_id"
+          dir={chosenDirection(warehouses, offered ? stored : '')}
           value={offered ? stored : ''}
           onChange={(event) => {
             storePreferredWarehouseId(event.target.value);
@@ -90,7 +92,7 @@ export function StockPanel({ warehouses }: { warehouses: WarehouseOption[] }) {
         >
           <option value="">{t('select')}</option>
           {warehouses.map((warehouse) => (
-            <option key={warehouse.id} value={warehouse.id}>
+            <option key={warehouse.id} value={warehouse.id} dir="auto">
               {warehouse.name}
             </option>
           ))}

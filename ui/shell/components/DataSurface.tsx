@@ -14,10 +14,12 @@ export interface DataSurfaceProps {
   listLayout?: boolean;
   compact: boolean;
   onCompactChange(compact: boolean): void;
+  /** The screen's own controls for the table, beside the compact toggle. */
+  actions?: ReactNode;
   children: ReactNode;
 }
 
-export function DataSurface({ label, count, loading = false, error, onRetry, listLayout = false, compact, onCompactChange, children }: DataSurfaceProps) {
+export function DataSurface({ label, count, loading = false, error, onRetry, listLayout = false, compact, onCompactChange, actions, children }: DataSurfaceProps) {
   const { t, i18n } = useTranslation();
   const failed = Boolean(error);
   const value = new Intl.NumberFormat(localeFor(i18n.language)).format(count);
@@ -28,6 +30,7 @@ export function DataSurface({ label, count, loading = false, error, onRetry, lis
         <p className="data-surface-count" aria-live="polite">
           {!loading && !failed && t(listLayout ? 'crud.results' : 'ux.results', { count, value })}
         </p>
+        {actions}
         <button type="button" className="btn btn-ghost" aria-pressed={compact} onClick={() => onCompactChange(!compact)}>
           <Rows3 aria-hidden="true" size={16} />
           {t('ux.compact')}

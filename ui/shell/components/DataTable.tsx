@@ -1,8 +1,10 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { cellContent, headerKeyOf, isNumericColumn, type Row } from './cells';
+import { cellContent, headerKeyOf, type Row } from './cells';
+import { columnKindOf, isNumericColumn, type ColumnKinds } from './columnKinds';
 import { DataSurface } from './DataSurface';
 import { Pagination } from './Pagination';
+import { TableFrame } from './TableFrame';
 
 export const CLIENT_PAGE_SIZE = 30;
 
@@ -20,6 +22,10 @@ export interface DataTableProps<R extends Row> {
   listLayout?: boolean;
   emptyContent?: ReactNode;
   columnLabels?: Record<string, ReactNode>;
+  /** The kind of the screen's own columns, which gives each its share of the width. */
+  columnKinds?: ColumnKinds;
+  /** The screen's own controls for the table, in its header. */
+  headerActions?: ReactNode;
   selectionHeader?: ReactNode;
   selectionCell?: (row: R) => ReactNode;
   /** May override any cell; returning undefined keeps the standard rendering. */
@@ -45,6 +51,8 @@ export function DataTable<R extends Row>({
   listLayout = false,
   emptyContent,
   columnLabels,
+  columnKinds,
+  headerActions,
   selectionHeader,
   selectionCell,
   renderCell,
@@ -60,7 +68,9 @@ export function DataTable<R extends Row>({
   const shownPage = Math.min(page, pageCount - 1);
   const shownRows = serverPaging ? rows : rows.slice(shownPage * CLIENT_PAGE_SIZE, (shownPage + 1) * CLIENT_PAGE_SIZE);
   const shownColumns = compact && compactColumns ? compactColumns : columns;
-  const context = { t, language: i18n.language, unitShown: listLayout && shownColumns.includes('unit') };
+  const unitShown = listLayout && shownColumns.includes('unit');
+  const kindOf = (column: string) => columnKindOf(column, columnKinds);
+  const classOf = (column: string) => `col-${kindOf(column)}${isNumericColumn(column) ? ' numeric' : ''}`;
   const hasSelection = Boolean(selectionCell);
   const columnCount = shownColumns.length + (hasSelection ? 1 : 0) + (rowActions ? 1 : 0);
 
@@ -74,14 +84,15 @@ export function DataTable<R extends Row>({
       listLayout={listLayout}
       compact={compact}
       onCompactChange={setCompact}
+      actions={headerActions}
     >
-      <div className="table-scroll">
+      <TableFrame>
         <table className="data-table">
           <thead>
             <tr>
               {hasSelection && <th className="selection-column">{selectionHeader}</th>}
               {shownColumns.map((column) => (
-                <th key={column} scope="col" className={isNumericColumn(column) ? 'numeric' : undefined}>
+                <th key={column} scope="col" className={classOf(column)}>
                   {columnLabels?.[column] ?? t(headerKeyOf(column))}
                 </th>
               ))}
@@ -104,8 +115,8 @@ export function DataTable<R extends Row>({
                 <tr key={rowKey(row, index)}>
                   {hasSelection && <td className="selection-column">{selectionCell?.(row)}</td>}
                   {shownColumns.map((column) => (
-                    <td key={column} className={isNumericColumn(column) ? 'numeric' : undefined}>
-                      {renderCell?.(row, column) ?? cellContent(row, column, context)}
+                    <td key={column} className={classOf(column)}>
+                      {renderCell?.(row, column) ?? cellContent(row, column, { t, language: i18n.language, unitShown, kind: kindOf(column) })}
                     </td>
                   ))}
                   {rowActions && <td className="actions-column">{rowActions(row)}</td>}
@@ -114,7 +125,7 @@ export function DataTable<R extends Row>({
             )}
           </tbody>
         </table>
-      </div>
+      </TableFrame>
       {!serverPaging && pageCount > 1 && <Pagination page={shownPage} pageCount={pageCount} onPageChange={setPage} />}
     </DataSurface>
   );

@@ -2,22 +2,11 @@ import type { TFunction } from 'i18next';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { formatDate, formatDateTime, formatMoney, formatQuantity, localeFor, valuationCentimes } from '../formats';
+import { isCutKind, isNumericColumn, moneyColumns, type ColumnKind } from './columnKinds';
+import { CutText } from './CutText';
 import { Badge, StatusBadge, type Tone } from './StatusBadge';
 
 export type Row = Record<string, unknown>;
-
-export const quantityColumns = [
-  'quantity',
-  'minimum_stock',
-  'reorder_threshold',
-  'maximum_stock',
-  'before_quantity',
-  'after_quantity',
-  'expected',
-  'counted',
-  'difference',
-];
-export const moneyColumns = ['purchase_price', 'sale_price', 'unit_cost', 'valuationCentimes', 'valuation'];
 
 const headerKeys: Record<string, string> = {
   kind: 'type',
@@ -28,11 +17,8 @@ const headerKeys: Record<string, string> = {
 };
 export const headerKeyOf = (column: string) => headerKeys[column] ?? column;
 
-export const isNumericColumn = (column: string) => quantityColumns.includes(column) || moneyColumns.includes(column);
-
 const identifierColumns = new Set(['sku', 'barcode', 'reference', 'phone', 'email', 'code']);
 const identifierStyled = new Set(['sku', 'barcode', 'reference']);
-const truncatedColumns = new Set(['name', 'product', 'category', 'unit', 'warehouse', 'address']);
 
 const stockStateTones: Record<string, Tone> = { out: 'negative', low: 'warning', ok: 'positive' };
 
@@ -49,6 +35,8 @@ export interface CellContext {
   language: string;
   /** The table already shows a unit column, so quantities carry no unit of their own. */
   unitShown: boolean;
+  /** The column's kind: text of a cut kind is cut with an ellipsis, its whole text in the tooltip. */
+  kind: ColumnKind;
 }
 
 /** The shown text of a numeric cell, or null when the column is not numeric. */
@@ -62,9 +50,10 @@ function numericText(row: Row, column: string, context: CellContext): string | n
   if (isMissing(value)) return '—';
   if (moneyColumns.includes(column)) return formatMoney(value as number, context.language);
   const quantity = formatQuantity(value as number, context.language);
-  const unit = row.unit;
-  return column === 'quantity' && !isMissing(unit) && !context.unitShown ? `${quantity} ${String(unit)}` : quantity;
+  return withUnit(row, column, context) ? `${quantity} ${String(row.unit)}` : quantity;
 }
+
+const withUnit = (row: Row, column: string, context: CellContext) => column === 'quantity' && !isMissing(row.unit) && !context.unitShown;
 
 /** A stock state or alert value as its badge: minimum, reorder and low all read "low". */
 export function StockStateBadge({ value }: { value: unknown }) {
@@ -79,9 +68,10 @@ export function cellContent(row: Row, column: string, context: CellContext): Rea
   if (column === 'stock_state' || column === 'alert') return <StockStateBadge value={value} />;
   const numeric = numericText(row, column, context);
   // Amounts and quantities keep their left-to-right order inside an Arabic page.
+  // A unit after the quantity may be long: it is the part that gets cut.
   if (numeric !== null)
     return (
-      <bdi dir="ltr" title={numeric}>
+      <bdi dir="ltr" title={numeric} className={withUnit(row, column, context) ? 'figure-with-unit' : undefined}>
         {numeric}
       </bdi>
     );
@@ -92,17 +82,14 @@ export function cellContent(row: Row, column: string, context: CellContext): Rea
   if (column === 'status') return <StatusBadge value={String(value)} />;
   if (column === 'kind') return t(String(value), { defaultValue: t('type') });
   const text = String(value);
+  const styled = identifierStyled.has(column) ? 'identifier' : undefined;
   if (identifierColumns.has(column))
-    return (
-      <bdi dir="ltr" className={identifierStyled.has(column) ? 'identifier' : undefined}>
+    return isCutKind(context.kind) ? (
+      <CutText text={text} dir="ltr" className={styled} />
+    ) : (
+      <bdi dir="ltr" className={styled}>
         {text}
       </bdi>
     );
-  if (truncatedColumns.has(column))
-    return (
-      <span className="truncate" title={text}>
-        {text}
-      </span>
-    );
-  return text;
+  return isCutKind(context.kind) ? <CutText text={text} /> : <bdi>{text}</bdi>;
 }

@@ -1,0 +1,128 @@
+// The main tables at the window's own size (1366 × 800) with records as long as
+// real ones: every column's header and cells inside the table's frame, none
+// under the sticky actions column, codes, references, dates and figures on one
+// line, ten ledger rows under its filters, and Latin names that keep their
+// beginning on the Arabic page.
+import assert from 'node:assert/strict';
+import { adminToken, signInAsAdmin, useLanguage } from './administrator.mjs';
+import { test } from './harness.mjs';
+import { LONG, seedInventory, seedLongData } from './long-data.mjs';
+
+const texts = {
+  fr: { products: 'Produits', stock: 'État du stock', entries: 'Entrées', inventories: 'Inventaires', movements: 'Mouvements', reports: 'Rapports', valuation: 'Valorisation du stock', open: 'Ouvrir' },
+  ar: { products: 'المنتجات', stock: 'حالة المخزون', entries: 'إدخالات المخزون', inventories: 'الجرد', movements: 'الحركات', reports: 'التقارير', valuation: 'تقييم المخزون', open: 'فتح' },
+};
+
+/**
+ * What is wrong with the tables on screen: per column, its header or one of the
+ * first rows' cells outside the table's frame or under the actions column, or a
+ * code, reference, date, figure or state broken over two lines.
+ */
+function tableFaults() {
+  const faults = [];
+  const oneLine = (cell) => {
+    const bottoms = [];
+    const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      for (const box of range.getClientRects()) if (box.width > 0) bottoms.push(box.bottom);
+    }
+    return bottoms.length === 0 || Math.max(...bottoms) - Math.min(...bottoms) < 4;
+  };
+  for (const table of document.querySelectorAll('table.data-table')) {
+    if (!table.offsetParent) continue;
+    const frame = table.parentElement.getBoundingClientRect();
+    const title = table.closest('section')?.querySelector('h2')?.textContent ?? 'table';
+    if (frame.left < 0 || frame.right > window.innerWidth) faults.push(`${title}: frame outside the window`);
+    const actions = table.querySelector('thead th.actions-column')?.getBoundingClientRect();
+    const headers = [...table.querySelectorAll('thead th')];
+    const rows = [...table.querySelectorAll('tbody tr')].slice(0, 3);
+    headers.forEach((header, index) => {
+      if (header.classList.contains('actions-column')) return;
+      const column = `${title} / ${header.textContent.trim() || index}`;
+      for (const element of [header, ...rows.map((row) => row.children[index])]) {
+        if (!element) continue;
+        const box = element.getBoundingClientRect();
+        if (box.left < frame.left - 1 || box.right > frame.right + 1) faults.push(`${column}: outside the frame`);
+        else if (actions && box.right > actions.left + 1 && box.left < actions.right - 1) faults.push(`${column}: under the actions`);
+        else if (element.matches('td:is(.col-reference, .col-date, .col-figure, .col-badge)') && !oneLine(element)) faults.push(`${column}: on two lines`);
+      }
+    });
+  }
+  return [...new Set(faults)];
+}
+
+/** Waits until the shown tables hold rows, then lists their faults. */
+async function faultsOnScreen(page) {
+  await page.locator('table.data-table tbody td:not(.empty-cell):visible').first().waitFor();
+  // Loads wait 250 ms after a change; let the last one land.
+  await page.waitForTimeout(400);
+  return page.evaluate(tableFaults);
+}
+
+for (const language of ['fr', 'ar']) {
+  const t = texts[language];
+
+  test(`[${language}] every column of the main tables is in sight at 1366 × 800 with long records`, async ({ page, openApp, host }) => {
+    const token = await adminToken(host);
+    const seeded = await seedLongData(host, token);
+    await seedInventory(host, token, seeded);
+    await page.setViewportSize({ width: 1366, height: 800 });
+    if (language === 'ar') await useLanguage(page, 'ar');
+    await openApp();
+    await signInAsAdmin(page, language);
+    const sidebar = (name) => page.locator('.sidebar-link').filter({ hasText: new RegExp(`^${name}$`) }).click();
+    const seen = {};
+
+    seen.dashboard = await faultsOnScreen(page);
+
+    await sidebar(t.products);
+    seen.products = await faultsOnScreen(page);
+    // A Latin name keeps its beginning on the Arabic page: it reads left to right.
+    const name = page.getByRole('button', { name: seeded.products[0].name, exact: true });
+    const direction = await name.evaluate((element) => getComputedStyle(element.firstElementChild ?? element).direction);
+    seen.latinName = direction === 'ltr' ? [] : [`reads ${direction}`];
+    await name.click();
+    await page.locator('.entity-detail table.data-table').first().waitFor();
+    seen.productDetail = await faultsOnScreen(page);
+    // The code stays on one line, and the stock value keeps its currency beside the figure.
+    const onOneLine = (element) => {
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      return new Set([...range.getClientRects()].map((box) => Math.round(box.bottom))).size === 1 && element.scrollWidth <= element.clientWidth;
+    };
+    seen.detailSku = (await page.locator('.detail-fields').getByText(LONG.sku).evaluate(onOneLine)) ? [] : ['cut or broken'];
+    seen.detailValue = (await page.locator('.detail-metrics .metric-value').first().evaluate(onOneLine)) ? [] : ['amount and currency apart'];
+
+    await sidebar(t.stock);
+    seen.stock = await faultsOnScreen(page);
+
+    await sidebar(t.reports);
+    await page.getByRole('button', { name: new RegExp(`^${t.valuation}`) }).click();
+    seen.valuation = await faultsOnScreen(page);
+
+    await sidebar(t.movements);
+    seen.ledger = await faultsOnScreen(page);
+    const rowsInSight = await page.evaluate(() => {
+      window.scrollTo(0, 0);
+      return [...document.querySelectorAll('table.data-table tbody tr')].filter((row) => row.getBoundingClientRect().bottom <= window.innerHeight).length;
+    });
+    seen.ledgerRowsInSight = rowsInSight >= 10 ? [] : [`${rowsInSight} rows under the filters`];
+
+    await sidebar(t.entries);
+    await page.getByRole('button', { name: `${t.open} ${seeded.entry.reference}` }).click();
+    await page.locator('.document-card table.data-table').waitFor();
+    seen.documentLines = await faultsOnScreen(page);
+
+    await sidebar(t.inventories);
+    await page.locator('table.data-table tbody tr').first().getByRole('button', { name: t.open }).click();
+    await page.locator('table.inventory-lines').waitFor();
+    seen.counting = await faultsOnScreen(page);
+
+    assert.deepEqual(
+      Object.entries(seen).filter(([, faults]) => faults.length > 0),
+      [],
+    );
+  });
+}
