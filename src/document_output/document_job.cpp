@@ -10,6 +10,7 @@
 #include "document_output/pdf_export.hpp"
 #include "engine/dispatcher.hpp"
 #include "engine/helpers.hpp"
+#include "engine/sessions.hpp"
 
 namespace depot {
 
@@ -80,7 +81,9 @@ struct RunningJob {
 void RunningJob::finish(JobOutcome outcome) {
   if (timer) windows.cancel_timer(*timer);
   const bool print = request.action == "print";
-  // A window that shows its print dialog now belongs to the user.
+  // A window that shows its print dialog now belongs to the user, for as
+  // long as the user's session lasts.
+  if (window && outcome && print && request.token) windows.print_window_sessions[*window] = *request.token;
   if (window && !(outcome && print)) windows.close_window(*window);
   Result<std::string> pdf = fail("PDF_ERROR");
   if (outcome && !print) pdf = read_pdf(pdf_path);
@@ -118,6 +121,19 @@ DocumentWindowPlan window_plan(const std::string& label, std::shared_ptr<const s
 }
 
 }  // namespace
+
+void close_print_windows_of_ended_sessions(SharedAppState& shared, DocumentWindows& windows) {
+  if (windows.print_window_sessions.empty()) return;
+  std::vector<WindowId> ended;
+  shared.with_lock([&](AppState& state) {
+    for (const auto& [window, token] : windows.print_window_sessions)
+      if (!session_is_live(state, token)) ended.push_back(window);
+  });
+  for (const WindowId window : ended) {
+    windows.print_window_sessions.erase(window);
+    windows.close_window(window);
+  }
+}
 
 void output_document(SharedAppState& shared, DocumentWindows* windows, DocumentRequest request,
                      std::function<void(Result<void>)> done) {

@@ -52,6 +52,10 @@ struct DocumentRequest {
 void output_document(SharedAppState& shared, DocumentWindows* windows, DocumentRequest request,
                      std::function<void(Result<void>)> done);
 
+// Closes the print windows whose user's session has ended (signed out,
+// lapsed, or removed); run after each request of the main window.
+void close_print_windows_of_ended_sessions(SharedAppState& shared, DocumentWindows& windows);
+
 // The page with the job's marker before every "</head>".
 std::string mark_page(std::string_view page, std::string_view label);
 

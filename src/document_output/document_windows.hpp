@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace depot {
 
@@ -52,6 +53,10 @@ class DocumentWindows {
   // Calls `fire` once after `delay`, unless cancelled first.
   virtual TimerId start_timer(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
   virtual void cancel_timer(TimerId timer) = 0;
+
+  // The windows left open with their print dialog, each with the session
+  // token of the user who printed: they close when that session ends.
+  std::unordered_map<WindowId, std::string> print_window_sessions;
 };
 
 }  // namespace depot

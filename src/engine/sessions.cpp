@@ -73,6 +73,11 @@ Result<SessionUser> authorize(AppState& state, const std::optional<std::string>&
   return user;
 }
 
+bool session_is_live(const AppState& state, const std::string& token) {
+  const auto found = state.sessions.find(token);
+  return found != state.sessions.end() && !has_lapsed(found->second, state.now());
+}
+
 Json session_user_json(const SessionUser& user) {
   return Json{{"id", user.id},
               {"name", user.name},

@@ -25,6 +25,10 @@ using SessionMap = std::unordered_map<std::string, Session>;
 Result<SessionUser> authorize(AppState& state, const std::optional<std::string>& token,
                               std::optional<std::string_view> permission);
 
+// The token names a session within its time limits. Changes nothing (a
+// lapsed session stays until authorize removes it).
+bool session_is_live(const AppState& state, const std::string& token);
+
 // The active user with an active role; the role named exactly "Administrator"
 // gets every permission. Fails with a code that callers replace with their own.
 Result<SessionUser> load_session_user(database::Connection& connection, std::string_view user_id);

@@ -1,5 +1,6 @@
 #include "lib/app_commands.hpp"
 
+#include "document_output/document_job.hpp"
 #include "lib/document_command.hpp"
 #include "lib/request_json.hpp"
 
@@ -14,6 +15,9 @@ bool handle_app_command(SharedAppState& shared, std::string_view command, std::s
   }
   if (command == "stock_request") {
     reply(handle_stock_request(shared, arguments_json));
+    // A sign-out, or a request that finds a session lapsed, ends a user's
+    // print windows too.
+    if (origin.documents != nullptr) close_print_windows_of_ended_sessions(shared, *origin.documents);
     return true;
   }
   if (command == "stock_document") {

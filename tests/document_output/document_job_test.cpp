@@ -11,6 +11,7 @@
 #include "document_output/document_job.hpp"
 #include "document_output/file_text.hpp"
 #include "engine/engine_fixture.hpp"
+#include "lib/app_commands.hpp"
 #include "support/shared_state_audit.hpp"
 
 namespace depot::testing {
@@ -245,6 +246,47 @@ TEST_F(DocumentJobTest, APrintJobLeavesItsWindowToTheUser) {
   EXPECT_TRUE(windows->closed.empty());
   EXPECT_TRUE(temporary_folder_empty());
   EXPECT_FALSE(fs::exists(html));
+}
+
+// A print's window is its user's: any request from the main window that
+// finds that user's session ended (signed out, lapsed) closes it.
+TEST_F(DocumentJobTest, APrintWindowClosesWhenItsSessionEnds) {
+  const auto request = [&](const Json& session, std::string_view operation, const Json& args = Json::object()) {
+    std::optional<CommandReply> answer;
+    handle_app_command(
+        *shared, "stock_request", dump_json(Json{{"token", session}, {"operation", operation}, {"args", args}}),
+        [&](CommandReply r) { answer = std::move(r); }, CommandOrigin{.window_label = "main", .documents = windows.get()});
+    EXPECT_TRUE(answer) << operation;
+    return answer ? answer->body : std::string();
+  };
+  const Json admin{{"username", "admin"}, {"password", kAdminPassword}};
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& session)> then;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"signed out", [&](const std::string& session) { request(session, "auth.logout"); }, true},
+      {"lapsed, then any request",
+       [&](const std::string&) {
+         now += 1801;
+         request(nullptr, "app.info");
+       },
+       true},
+      {"still signed in", [&](const std::string& session) { request(session, "auth.me"); }, false},
+      {"someone signs in besides", [&](const std::string&) { request(nullptr, "auth.login", admin); }, false},
+  };
+  for (const Case& c : cases) {
+    token = Json::parse(request(nullptr, "auth.login", admin))["token"].get<std::string>();
+    start("print", page_args());
+    report({});
+    ASSERT_EQ(reply, "ok") << c.name;
+    const WindowId window = windows->plans.size();
+    windows->closed.clear();
+    c.then(token);
+    EXPECT_EQ(windows->closed == std::vector<WindowId>{window}, c.closes) << c.name;
+    request(token, "auth.logout");
+  }
 }
 
 TEST_F(DocumentJobTest, WithoutWindowsAJobThatPassesItsChecksIsUnavailable) {

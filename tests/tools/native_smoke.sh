@@ -131,6 +131,33 @@ grep -qxF "$expected" "$work/document.out" || fail "document: expected '$expecte
 head -c 5 "$work/stock.pdf" 2>/dev/null | grep -qx -- "%PDF-" || fail "document: no PDF written"
 ls "$work/tmp" | grep -q "^document-" && fail "document: a job folder was left behind"
 
+# A print through the bridge leaves its document window and print dialog on
+# screen for the user; they go when that user signs out, and when the main
+# window closes the program ends with them.
+print_script='
+  const post = (cmd, args) => window.webkit.messageHandlers.depotone.postMessage({cmd, args});
+  const request = (operation, args, token = null) => post("stock_request", {token, operation, args}).then(JSON.parse);
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  const {token} = await request("auth.login", {username: "admin", password: "mot-de-passe-sur"});
+  const args = {title: "Etat du stock", headers: ["Produit", "Quantite"], rows: [["Vis M6", "12"]], details: [],
+    language: "fr", orientation: "portrait"};
+  await post("stock_document", {token, args, action: "print"});
+  await pause(3000);
+  if (signOut) await request("auth.logout", {}, token);
+  await pause(500);
+  return "printed";'
+# expect_print NAME SIGN_OUT WINDOWS
+expect_print() {
+  local name="$1" sign_out="$2" windows="$3"
+  TMPDIR="$work/tmp" run_app "$name" "const signOut = $sign_out;$print_script"
+  [ "$status" -eq 0 ] || fail "$name: exit code $status (the program outlived its main window)"
+  grep -qxF "smoke-result: printed" "$work/$name.out" || fail "$name: no result: $(cat "$work/$name.out")"
+  grep -qxF "smoke-windows: $windows" "$work/$name.out" ||
+    fail "$name: expected the windows $windows, got '$(grep smoke-windows "$work/$name.out")'"
+}
+expect_print print-then-sign-out true '["Korvel Depot One"]'
+expect_print print-then-close false '["Korvel Depot One","Korvel Depot One — Document","Print"]'
+
 # Without any display the shell reports its failure.
 DEPOTONE_SMOKE_SCRIPT='return 1;' "$app" >"$work/no-display.out" 2>"$work/no-display.err"
 status=$?

@@ -1,5 +1,7 @@
 // The document job's windows and timers. A window is never destroyed from
 // inside one of its web view's own signals: closing waits for the event loop.
+#include <vector>
+
 #include "shell/gtk/gtk_shell.hpp"
 
 namespace depot::shell::gtk {
@@ -14,6 +16,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// Answers the dialogs that belong to `window` (its print dialog) as
+// cancelled: a print dialog waits in a loop of its own, which then ends.
+void cancel_dialogs_of(GtkWidget* window) {
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* it = toplevels; it != nullptr; it = it->next) {
+    auto* candidate = static_cast<GtkWidget*>(it->data);
+    if (GTK_IS_DIALOG(candidate) && gtk_window_get_transient_for(GTK_WINDOW(candidate)) == GTK_WINDOW(window))
+      gtk_dialog_response(GTK_DIALOG(candidate), GTK_RESPONSE_CANCEL);
+  }
+  g_list_free(toplevels);
+}
 
 gboolean destroy_later(gpointer window) {
   gtk_widget_destroy(GTK_WIDGET(window));
@@ -110,8 +124,15 @@ void GtkDocumentWindows::close_window(WindowId window) {
   GtkWidget* widget = it->second.window;
   windows_.erase(it);
   g_signal_handlers_disconnect_by_data(widget, this);
+  cancel_dialogs_of(widget);
   gtk_widget_hide(widget);
   g_idle_add(destroy_later, g_object_ref(widget));
+}
+
+void GtkDocumentWindows::close_all() {
+  std::vector<WindowId> open;
+  for (const auto& [id, entry] : windows_) open.push_back(id);
+  for (const WindowId id : open) close_window(id);
 }
 
 TimerId GtkDocumentWindows::start_timer(std::chrono::milliseconds delay, std::function<void()> fire) {

@@ -37,6 +37,8 @@ class GtkDocumentWindows final : public DocumentWindows {
   std::optional<WindowId> create_window(const DocumentWindowPlan& plan) override;
   bool prepare(WindowId window, std::shared_ptr<DocumentJob> job) override;
   void close_window(WindowId window) override;
+  // Every document window, with its print dialog (the program is ending).
+  void close_all();
   TimerId start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override;
   void cancel_timer(TimerId timer) override;
 

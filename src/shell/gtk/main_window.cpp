@@ -21,6 +21,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
                            [](std::string_view uri) { return within_app_origin(uri) || is_srcdoc_frame(uri); });
 }
 
+// The program ends with its main window: the document windows go too, and
+// with them any print dialog, which would otherwise keep the program running.
+void on_main_window_destroyed(GtkWidget*, gpointer data) { static_cast<GtkShell*>(data)->documents->close_all(); }
+
 // No window is ever created for the page.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
@@ -85,6 +89,7 @@ Result<void> open_main_window(GtkShell& shell, const std::filesystem::path& data
   limits.min_height = settings.min_height;
   gtk_window_set_geometry_hints(shell.main_window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_main_window_destroyed), &shell);
 
   attach_test_hooks(shell);
   const std::string start = std::string(kOrigin) + std::string(kStartPage);

@@ -1,10 +1,13 @@
 // Test builds only (DEPOTONE_TEST_HOOKS): the native smoke test drives the
 // real window through DEPOTONE_SMOKE_SCRIPT, the body of an async JavaScript
 // function run in the page once it has loaded. Its result is printed as
-// "smoke-result: <text>" (a failure as "smoke-error: <text>", exit code 3)
-// and the program ends. Release builds compile none of this.
+// "smoke-result: <text>" (a failure as "smoke-error: <text>", exit code 3),
+// then the titles of the windows on screen as "smoke-windows: <JSON list>",
+// and the main window closes. Release builds compile none of this.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "shell/gtk/gtk_shell.hpp"
 
@@ -24,10 +27,25 @@ struct SmokeRun {
   bool finished = false;
 };
 
+// The titles of the windows on screen, sorted.
+Json shown_window_titles() {
+  std::vector<std::string> titles;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* it = toplevels; it != nullptr; it = it->next) {
+    auto* window = static_cast<GtkWindow*>(it->data);
+    const char* title = gtk_window_get_title(window);
+    if (gtk_widget_get_mapped(GTK_WIDGET(window))) titles.emplace_back(title != nullptr ? title : "");
+  }
+  g_list_free(toplevels);
+  std::ranges::sort(titles);
+  return titles;
+}
+
 void finish(SmokeRun& run, bool ok, const std::string& text) {
   if (run.finished) return;
   run.finished = true;
   std::printf("%s: %s\n", ok ? "smoke-result" : "smoke-error", text.c_str());
+  std::printf("smoke-windows: %s\n", dump_json(shown_window_titles()).c_str());
   std::fflush(stdout);
   if (!ok) run.shell->exit_code = 3;
   gtk_widget_destroy(GTK_WIDGET(run.shell->main_window));
