@@ -27,12 +27,24 @@ constexpr PageLanguage kFrench{false, "fr", "ltr", "ICE : ", "Téléphone : ", "
 constexpr PageLanguage kArabic{true, "ar", "rtl", "التعريف الموحد للمقاولة : ", "الهاتف : ", "البريد الإلكتروني : ",
                                "تم الإنشاء بواسطة Korvel Depot One · 1.0.0 · "};
 
-// The escaped text; on a right-to-left page, text that reads left to right
-// is isolated so that its own direction orders it ("12, rue des Orangers"
-// keeps its number first, a French note its full stop last).
+// The escaped text; on a right-to-left page, each line that reads left to
+// right is isolated so that its own direction orders it ("12, rue des
+// Orangers" keeps its number first, a French note its full stop last).
 std::string in_own_direction(std::string_view text, const PageLanguage& language) {
-  if (!language.right_to_left || !reads_left_to_right(text)) return html_escape(text);
-  return "<bdi dir=\"auto\">" + html_escape(text) + "</bdi>";
+  if (!language.right_to_left) return html_escape(text);
+  std::string written;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = text.find('\n', from);
+    const std::string_view line = text.substr(from, end == std::string_view::npos ? end : end - from);
+    if (reads_left_to_right(line)) {
+      written += "<bdi dir=\"auto\">" + html_escape(line) + "</bdi>";
+    } else {
+      written += html_escape(line);
+    }
+    if (end == std::string_view::npos) return written;
+    written += '\n';
+    from = end + 1;
+  }
 }
 
 // A key that is absent, or arguments that are not an object, read as null.

@@ -169,12 +169,12 @@ TEST(PrintPage, LatinTextKeepsItsDirectionOnAnArabicPage) {
        "<tr><td class=\"text\"><bdi dir=\"auto\">Vis à tête &quot;inox&quot;</bdi></td><td class=\"text\">منتج</td>"
        "<td class=\"numeric\"><bdi dir=\"ltr\">\u200e-1</bdi></td></tr>",
        "<p><bdi dir=\"auto\">Merci.</bdi></p></footer>"}},
-      // A text that starts with a neutral character and then reads left to right.
-      {"ar", letterhead("« Écrou » 3", "\nà bientôt"), {"(Écrou)", nullptr, "١٢"},
-       {"<p><bdi dir=\"auto\">« Écrou » 3</bdi></p>",
+      // Each line of a note or an address in its own direction.
+      {"ar", letterhead("« Écrou » 3\nشارع", "Merci.\nشكرا.\n\nà bientôt"), {"(Écrou)", nullptr, "١٢"},
+       {"<p><bdi dir=\"auto\">« Écrou » 3</bdi>\nشارع</p>",
        "<tr><td class=\"text\"><bdi dir=\"auto\">(Écrou)</bdi></td><td class=\"text\"></td>"
        "<td class=\"numeric\"><bdi dir=\"ltr\">١٢</bdi></td></tr>",
-       "<p><bdi dir=\"auto\">\nà bientôt</bdi></p></footer>"}},
+       "<p><bdi dir=\"auto\">Merci.</bdi>\nشكرا.\n\n<bdi dir=\"auto\">à bientôt</bdi></p></footer>"}},
       {"fr", letterhead("12, rue des Orangers", "Merci."), {"Vis M6", "منتج", "\u200e-1"},
        {"<header><h2>Atlas</h2><p>12, rue des Orangers</p><p>الدار البيضاء</p></header>",
        "<tr><td class=\"text\"><bdi dir=\"ltr\">Vis M6</bdi></td><td class=\"text\">منتج</td>"
