@@ -103,12 +103,15 @@ class NativeDocuments : public EngineTest {
     // (GLib reads TMPDIR once).
     for (const char* name : {"tmp", "home", "data", "cache", "config", "runtime"}) fs::create_directories(root / name);
     fs::permissions(root / "runtime", fs::perms::owner_all);
-    ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    ::setenv("HOME", (root / "home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+    const std::pair<const char*, fs::path> folders[] = {
+        {"TMPDIR", root / "tmp"},          {"HOME", root / "home"},
+        {"XDG_DATA_HOME", root / "data"},  {"XDG_CACHE_HOME", root / "cache"},
+        {"XDG_CONFIG_HOME", root / "config"}, {"XDG_RUNTIME_DIR", root / "runtime"}};
+    for (const auto& [name, path] : folders) {
+      const char* before = std::getenv(name);
+      saved_environment.emplace_back(name, before != nullptr ? std::optional<std::string>(before) : std::nullopt);
+      ::setenv(name, path.c_str(), 1);
+    }
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
     auto opened = shell::open_document_host({.application_id = kApplicationId, .cancel_print_dialogs = true});
     ASSERT_TRUE(opened) << opened.error().description;
@@ -119,6 +122,12 @@ class NativeDocuments : public EngineTest {
     host.reset();
     std::error_code ignored;
     fs::remove_all(root, ignored);
+    // The tests after this suite find the folders they started with.
+    for (const auto& [name, value] : saved_environment) {
+      if (value) ::setenv(name, value->c_str(), 1);
+      else ::unsetenv(name);
+    }
+    saved_environment.clear();
   }
 
  protected:
@@ -205,6 +214,7 @@ class NativeDocuments : public EngineTest {
   }
 
   static inline fs::path root;
+  static inline std::vector<std::pair<const char*, std::optional<std::string>>> saved_environment;
   static inline std::unique_ptr<shell::DocumentHost> host;
   std::string token;
   fs::path out;
