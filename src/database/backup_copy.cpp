@@ -9,6 +9,7 @@
 
 #include "database/backup_files.hpp"
 #include "database/file_publish.hpp"
+#include "database/leftovers.hpp"
 #include "database/online_copy.hpp"
 #include "database/untouched_file.hpp"
 #include "database/validate_database.hpp"
@@ -55,8 +56,10 @@ Result<void> check_copy(const std::filesystem::path& path) {
 }  // namespace
 
 Result<void> publish_database_copy(Connection& source, const std::filesystem::path& target) {
-  const std::filesystem::path temporary =
-      target.parent_path() / (".korvel-backup-" + DEPOT_TRY(new_id()) + ".tmp");
+  // What a killed export or backup left in this folder goes first.
+  remove_stale_temporary_files(target.parent_path());
+  const std::filesystem::path temporary = target.parent_path() / (std::string(kBackupTemporaryPrefix) +
+                                                                  DEPOT_TRY(new_id()) + std::string(kTemporarySuffix));
   if (!create_new_file(temporary)) return fail("INVALID_PATH");
   auto published = [&]() -> Result<void> {
     DEPOT_TRY_VOID(copy_into(source, temporary));

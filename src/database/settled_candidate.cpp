@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/backup.hpp"
+#include "database/leftovers.hpp"
 #include "database/sqlite.hpp"
 
 namespace depot::database {
@@ -73,9 +74,9 @@ Result<SettledCandidate> SettledCandidate::settle(const fs::path& path) {
   }
 
   std::error_code error;
-  std::string folder = (fs::temp_directory_path(error) / "korvel-candidate-XXXXXX").string();
+  std::string folder = (fs::temp_directory_path(error) / (std::string(kCandidateFolderPrefix) + "XXXXXX")).string();
   if (error || ::mkdtemp(folder.data()) == nullptr) return fail("STORAGE_ERROR");
-  SettledCandidate settled(fs::path(folder) / "candidate.db", fs::path(folder));
+  SettledCandidate settled(fs::path(folder) / kCandidateFileName, fs::path(folder));
   for (const auto& suffix : copied) {
     const fs::path copy = settled.path_.string() + suffix;
     if (!fs::copy_file(path.string() + suffix, copy, error)) return fail("STORAGE_ERROR");

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "database/leftovers.hpp"
 #include "document_output/base64_encode.hpp"
 #include "document_output/pdf_export.hpp"
 #include "engine/dispatcher.hpp"
@@ -101,7 +102,7 @@ void RunningJob::finish(JobOutcome outcome) {
 Result<std::pair<std::string, fs::path>> make_job_folder(DocumentWindows& windows) {
   const auto id = new_id();
   if (!id) return fail("PDF_ERROR");
-  std::string label = "document-" + *id;
+  std::string label = std::string(database::kDocumentFolderPrefix) + *id;
   fs::path folder = windows.temporary_folder() / label;
   if (::mkdir(folder.c_str(), 0700) != 0) return fail("PDF_ERROR");
   return std::pair{std::move(label), std::move(folder)};
@@ -154,7 +155,7 @@ void output_document(SharedAppState& shared, DocumentWindows* windows, DocumentR
   job->data_address = std::make_shared<const std::string>(page_data_address(mark_page(*page, label)));
   page->clear();
   page->shrink_to_fit();
-  job->pdf_path = folder / "document.pdf";
+  job->pdf_path = folder / database::kDocumentFileName;
   const auto orientation = request.args.is_object() ? request.args.find("orientation") : request.args.end();
   job->landscape = orientation != request.args.end() && *orientation == "landscape";
   job->print = request.action == "print";

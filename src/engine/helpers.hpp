@@ -18,6 +18,10 @@ inline constexpr std::size_t kMaxRequiredStringBytes = 2000;
 // system random source fails (no weaker fallback).
 Result<std::string> new_id();
 
+// True for a text of exactly the form new_id makes (version and variant
+// included).
+bool is_new_id_text(std::string_view text);
+
 // Passes only the canonical YYYY-MM-DD text of a real date; else INVALID_DATE.
 Result<void> check_date(std::string_view text);
 

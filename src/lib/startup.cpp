@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "database/open_database.hpp"
+#include "lib/startup_leftovers.hpp"
 
 namespace depot {
 
@@ -52,6 +53,7 @@ Result<std::unique_ptr<AppState>> open_app_state(const std::filesystem::path& da
   if (data_dir.empty() || !create_folders(data_dir)) return fail("STORAGE_ERROR");
   auto connection = database::open_main_database(data_dir / kDatabaseFileName);
   if (!connection) return fail(connection.error());
+  remove_startup_leftovers(data_dir);
   auto state = std::make_unique<AppState>();
   state->data_dir = data_dir;
   state->connection = std::move(*connection);

@@ -15,7 +15,8 @@ inline constexpr const char* kDatabaseFileName = "stock.db";
 Result<std::filesystem::path> resolve_data_dir();
 
 // Creates the folder (mode 0700) with its missing parents and opens
-// folder/stock.db as start-up does.
+// folder/stock.db as start-up does, then removes what a killed run left
+// (remove_startup_leftovers).
 Result<std::unique_ptr<AppState>> open_app_state(const std::filesystem::path& data_dir);
 
 }  // namespace depot

@@ -5,6 +5,7 @@
 #include "database/backup_files.hpp"
 #include "database/chosen_path.hpp"
 #include "database/file_publish.hpp"
+#include "database/leftovers.hpp"
 #include "engine/helpers.hpp"
 #include "engine/storage_error.hpp"
 #include "lib/utf8.hpp"
@@ -43,7 +44,8 @@ bool entry_exists(const fs::path& path) {
 }
 
 Result<fs::path> temporary_name(const fs::path& folder) {
-  return folder / (".korvel-export-" + DEPOT_TRY(new_id()) + ".tmp");
+  return folder / (std::string(database::kExportTemporaryPrefix) + DEPOT_TRY(new_id()) +
+                   std::string(database::kTemporarySuffix));
 }
 
 // The bytes, whole and on the disk, in a new file of that name. Nothing is
@@ -140,6 +142,8 @@ Result<ExportTarget> export_target(AppState& state, std::string_view path) {
 Result<void> publish_export_file(AppState& state, const ExportTarget& target, std::string_view bytes,
                                  ExistingFile existing, ExportAudit audit, ExportFileSystem& files) {
   if (existing == ExistingFile::refuse && entry_exists(target.file)) return fail("FILE_EXISTS");
+  // What a killed export or backup left in this folder goes first.
+  database::remove_stale_temporary_files(target.folder);
   const fs::path temporary = DEPOT_TRY(temporary_name(target.folder));
   DEPOT_TRY_VOID(write_temporary_file(files, temporary, bytes));
 

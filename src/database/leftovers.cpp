@@ -1,0 +1,119 @@
+#include "database/leftovers.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+
+#include "engine/helpers.hpp"
+
+namespace depot::database {
+
+namespace {
+
+bool is_mkdtemp_suffix(std::string_view text) {
+  return text.size() == 6 && std::ranges::all_of(text, [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+         });
+}
+
+// The text between `prefix` and `suffix`, when the name has both.
+std::optional<std::string_view> middle(std::string_view name, std::string_view prefix, std::string_view suffix) {
+  if (name.size() < prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+    return std::nullopt;
+  return name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+}
+
+bool has_name_of(Leftover kind, std::string_view name) {
+  std::optional<std::string_view> rest;
+  switch (kind) {
+    case Leftover::export_temporary:
+      rest = middle(name, kExportTemporaryPrefix, kTemporarySuffix);
+      return rest && is_new_id_text(*rest);
+    case Leftover::backup_temporary:
+      rest = middle(name, kBackupTemporaryPrefix, kTemporarySuffix);
+      return rest && is_new_id_text(*rest);
+    case Leftover::candidate_folder:
+      rest = middle(name, kCandidateFolderPrefix, "");
+      return rest && is_mkdtemp_suffix(*rest);
+    case Leftover::document_folder:
+      rest = middle(name, kDocumentFolderPrefix, "");
+      return rest && is_new_id_text(*rest);
+  }
+  return false;
+}
+
+bool is_folder_kind(Leftover kind) {
+  return kind == Leftover::candidate_folder || kind == Leftover::document_folder;
+}
+
+const std::array<std::string, 4> kCandidateFiles = {
+    std::string(kCandidateFileName), std::string(kCandidateFileName) + "-wal",
+    std::string(kCandidateFileName) + "-journal", std::string(kCandidateFileName) + "-shm"};
+const std::array<std::string, 1> kDocumentFiles = {std::string(kDocumentFileName)};
+
+// What the program itself puts in a leftover folder.
+std::span<const std::string> files_inside(Leftover kind) {
+  if (kind == Leftover::candidate_folder) return kCandidateFiles;
+  if (kind == Leftover::document_folder) return kDocumentFiles;
+  return {};
+}
+
+std::chrono::system_clock::time_point last_change(const struct stat& entry) {
+  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::seconds(entry.st_mtim.tv_sec) + std::chrono::nanoseconds(entry.st_mtim.tv_nsec)));
+}
+
+// Its own files, each a plain file, then the folder once empty. Opened
+// without following a link, so the files removed are the ones inside it.
+void remove_leftover_folder(int parent, const char* name, Leftover kind) {
+  const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return;
+  for (const std::string& file : files_inside(kind)) {
+    struct stat entry {};
+    if (::fstatat(folder, file.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode))
+      ::unlinkat(folder, file.c_str(), 0);
+  }
+  ::close(folder);
+  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+void remove_leftovers(const std::filesystem::path& folder, std::initializer_list<Leftover> kinds,
+                      std::chrono::seconds age) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  DIR* listing = ::fdopendir(descriptor);
+  if (listing == nullptr) {
+    ::close(descriptor);
+    return;
+  }
+  const auto changed_before = std::chrono::system_clock::now() - age;
+  const uid_t user = ::geteuid();
+  while (const dirent* found = ::readdir(listing)) {
+    const std::string_view name = found->d_name;
+    const auto kind = std::ranges::find_if(kinds, [&](Leftover k) { return has_name_of(k, name); });
+    if (kind == kinds.end()) continue;
+    struct stat entry {};
+    if (::fstatat(descriptor, found->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (entry.st_uid != user || last_change(entry) >= changed_before) continue;
+    if (is_folder_kind(*kind)) {
+      if (S_ISDIR(entry.st_mode)) remove_leftover_folder(descriptor, found->d_name, *kind);
+    } else if (S_ISREG(entry.st_mode)) {
+      ::unlinkat(descriptor, found->d_name, 0);
+    }
+  }
+  ::closedir(listing);
+}
+
+void remove_stale_temporary_files(const std::filesystem::path& folder) {
+  remove_leftovers(folder, {Leftover::export_temporary, Leftover::backup_temporary}, kCopyLeftoverAge);
+}
+
+}  // namespace depot::database
