@@ -11,7 +11,7 @@ packages=(
   libhowardhinnant-date-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus-x11 poppler-utils
+  xvfb xauth dbus-x11 x11-utils poppler-utils
   nodejs npm chromium
 )
 

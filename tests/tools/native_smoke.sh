@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Native smoke test: the real program in a virtual display, on an empty data
 # folder, then again on the same folder. A test-only hook runs a script in the
-# loaded page through the real command bridge and prints its result.
+# loaded page through the real command bridge and prints its result. Each run
+# has a session bus of its own (the program is one instance per session),
+# except the one that checks the program also runs without any.
 #   native_smoke.sh PATH/TO/depotone
 set -uo pipefail
 app="$1"
@@ -14,7 +16,7 @@ export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
 export GSETTINGS_BACKEND=memory
 # GTK and WebKit keep process-lifetime allocations that leak checking reports.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-unset DISPLAY WAYLAND_DISPLAY
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 data_dir="$work/data/org.korvel.depotone"
 failures=0
 
@@ -27,7 +29,7 @@ fail() {
 # lands in $work/NAME.out and $work/NAME.err, its exit code in $status.
 run_app() {
   local name="$1"
-  DEPOTONE_SMOKE_SCRIPT="$2" timeout 180 xvfb-run -a -s "-screen 0 1600x1000x24" "$app" \
+  DEPOTONE_SMOKE_SCRIPT="$2" timeout 180 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- "$app" \
     >"$work/$name.out" 2>"$work/$name.err"
   status=$?
 }
@@ -157,6 +159,20 @@ expect_print() {
 }
 expect_print print-then-sign-out true '["Korvel Depot One"]'
 expect_print print-then-close false '["Korvel Depot One","Korvel Depot One — Document","Print"]'
+
+# One instance per session: a second launch brings the running window
+# forward and ends without opening any data folder.
+timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
+  bash "$(dirname "$0")/second_launch.sh" "$app" "$work" >"$work/second-launch.log" 2>&1
+grep -q "^second-launch: " "$work/second-launch.log" && fail "$(grep "^second-launch: " "$work/second-launch.log")"
+
+# Without a session bus the program cannot be one instance per session, but
+# it runs all the same.
+DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" DEPOTONE_SMOKE_SCRIPT='return "ran";' \
+  timeout 180 xvfb-run -a -s "-screen 0 1600x1000x24" "$app" >"$work/no-bus.out" 2>"$work/no-bus.err"
+status=$?
+[ "$status" -eq 0 ] || fail "no session bus: exit code $status"
+grep -qxF "smoke-result: ran" "$work/no-bus.out" || fail "no session bus: got '$(cat "$work/no-bus.out")'"
 
 # Without any display the shell reports its failure.
 DEPOTONE_SMOKE_SCRIPT='return 1;' "$app" >"$work/no-display.out" 2>"$work/no-display.err"

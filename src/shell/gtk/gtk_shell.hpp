@@ -94,6 +94,7 @@ struct GtkShell {
   GtkApplication* application = nullptr;
   GtkWindow* main_window = nullptr;
   WebKitWebView* web_view = nullptr;
+  bool activated = false;  // the set-up hook has run (or failed)
   std::optional<ShellFailure> failure;
   int exit_code = 0;
 };
