@@ -20,6 +20,7 @@
 #include "lib/startup.hpp"
 #include "shell/desktop_shell.hpp"
 #include "support/driver_process.hpp"
+#include "support/test_mounts.hpp"
 
 namespace depot::testing {
 namespace {
@@ -411,6 +412,27 @@ TEST_F(NativeDocuments, TheDriverRunsDocumentRequests) {
   EXPECT_EQ(request("print", page_args()), R"({"ok":true})");
   EXPECT_EQ(request("pdf", page_args({{"path", target.string()}})), R"({"err":"FILE_EXISTS"})");
   EXPECT_EQ(driver.finish(), 0);
+}
+
+// A folder that cannot take the PDF: read-only is the path's fault, a full
+// disk the storage's.
+TEST_F(NativeDocuments, APdfForAFolderThatCannotTakeItAnswersItsCode) {
+  if (auto reason = test_mounts_unavailable()) GTEST_SKIP() << "cannot mount a test folder here: " << *reason;
+  for (const auto& mount : kUnwritableFolders) {
+    const fs::path target_folder = folder / (std::string(mount.name) + "-out");
+    fs::create_directories(target_folder);
+    DriverProcess driver(folder / (std::string(mount.name) + "-data"), /*display=*/true,
+                         [&] { return !mount_test_folder(target_folder, mount.kind, {{"old.pdf", "old"}}); });
+    const std::string driver_token = driver.set_up_and_sign_in_admin();
+    ASSERT_FALSE(driver_token.empty()) << mount.name;
+    for (const Json& target : {Json{{"path", (target_folder / "new.pdf").string()}},
+                               Json{{"path", (target_folder / "old.pdf").string()}, {"replace_existing", true}}}) {
+      const Json request{{"document", "pdf"}, {"token", driver_token}, {"args", page_args(target)}};
+      EXPECT_EQ(driver.send(dump_json(request)), std::string(R"({"err":")") + mount.code + R"("})")
+          << mount.name << ": " << target;
+    }
+    EXPECT_EQ(driver.finish(), 0) << mount.name;
+  }
 }
 
 }  // namespace
