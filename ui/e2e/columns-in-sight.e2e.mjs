@@ -9,8 +9,47 @@ import { test } from './harness.mjs';
 import { LONG, seedInventory, seedLongData } from './long-data.mjs';
 
 const texts = {
-  fr: { products: 'Produits', stock: 'État du stock', entries: 'Entrées', inventories: 'Inventaires', movements: 'Mouvements', reports: 'Rapports', valuation: 'Valorisation du stock', open: 'Ouvrir' },
-  ar: { products: 'المنتجات', stock: 'حالة المخزون', entries: 'إدخالات المخزون', inventories: 'الجرد', movements: 'الحركات', reports: 'التقارير', valuation: 'تقييم المخزون', open: 'فتح' },
+  fr: {
+    products: 'Produits',
+    stock: 'État du stock',
+    entries: 'Entrées',
+    inventories: 'Inventaires',
+    movements: 'Mouvements',
+    reports: 'Rapports',
+    valuation: 'Valorisation du stock',
+    open: 'Ouvrir',
+    import: 'Importer',
+  },
+  ar: {
+    products: 'المنتجات',
+    stock: 'حالة المخزون',
+    entries: 'إدخالات المخزون',
+    inventories: 'الجرد',
+    movements: 'الحركات',
+    reports: 'التقارير',
+    valuation: 'تقييم المخزون',
+    open: 'فتح',
+    import: 'استيراد',
+  },
+};
+
+/** Opens the application in the language on a 1366 × 800 window and signs the administrator in. */
+async function openAs(page, openApp, language) {
+  await page.setViewportSize({ width: 1366, height: 800 });
+  if (language === 'ar') await useLanguage(page, 'ar');
+  await openApp();
+  await signInAsAdmin(page, language);
+}
+
+/** The controls of a row that do not sit level with the first one: they went to another line. */
+const offTheRow = (elements) => {
+  const first = elements[0].getBoundingClientRect();
+  return elements
+    .filter((element) => {
+      const box = element.getBoundingClientRect();
+      return box.top >= first.bottom || box.bottom <= first.top;
+    })
+    .map((element) => element.textContent.trim() || element.tagName);
 };
 
 /**
@@ -68,10 +107,7 @@ for (const language of ['fr', 'ar']) {
     const token = await adminToken(host);
     const seeded = await seedLongData(host, token);
     await seedInventory(host, token, seeded);
-    await page.setViewportSize({ width: 1366, height: 800 });
-    if (language === 'ar') await useLanguage(page, 'ar');
-    await openApp();
-    await signInAsAdmin(page, language);
+    await openAs(page, openApp, language);
     const sidebar = (name) => page.locator('.sidebar-link').filter({ hasText: new RegExp(`^${name}$`) }).click();
     const seen = {};
 
@@ -124,5 +160,33 @@ for (const language of ['fr', 'ar']) {
       Object.entries(seen).filter(([, faults]) => faults.length > 0),
       [],
     );
+  });
+}
+
+for (const language of ['fr', 'ar']) {
+  const t = texts[language];
+
+  test(`[${language}] the product filters, the bulk changes and the import controls keep one row each at 1366 px with long names`, async ({ page, openApp, host }) => {
+    await seedLongData(host, await adminToken(host));
+    await openAs(page, openApp, language);
+    await page.locator('.sidebar-link').filter({ hasText: new RegExp(`^${t.products}$`) }).click();
+    await page.locator('table.data-table tbody td:not(.empty-cell)').first().waitFor();
+    const rows = {};
+    rows.filters = await page.locator('.catalogue-filters > *').evaluateAll(offTheRow);
+
+    const boxes = page.locator('table.data-table tbody input[type="checkbox"]');
+    await boxes.nth(0).check();
+    await boxes.nth(1).check();
+    rows.bulkChanges = await page.locator('.bulk-toolbar > *:not([role="dialog"])').evaluateAll(offTheRow);
+
+    await page.getByRole('button', { name: t.import, exact: true }).click();
+    await page.locator('input[type="file"]').setInputFiles({
+      name: 'Catalogue-produits-fournisseur-principal-2026.csv',
+      mimeType: 'text/csv',
+      buffer: Buffer.from('sku;name\nA;B\n'),
+    });
+    await page.locator('.import-file-name').waitFor();
+    rows.importControls = await page.locator('.import-controls > button').evaluateAll(offTheRow);
+    assert.deepEqual(rows, { filters: [], bulkChanges: [], importControls: [] });
   });
 }

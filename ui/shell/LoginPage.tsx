@@ -107,7 +107,7 @@ export function LoginPage(props: LoginPageProps) {
             <p className="login-subtitle">{t('rework.loginSubtitle')}</p>
             {firstRun && (
               <FormField label={t('name')} required>
-                <input name="name" dir="auto" autoComplete="name" required value={form.name} onChange={set('name')} />
+                <input name="name" autoComplete="name" required value={form.name} onChange={set('name')} />
               </FormField>
             )}
             <FormField label={t('username')} required>

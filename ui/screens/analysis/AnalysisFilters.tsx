@@ -51,7 +51,7 @@ function TextFilter({ label, value, type = 'text', onChange }: { label: string; 
       {type === 'date' ? (
         <DateField value={value} onChange={onChange} />
       ) : (
-        <input type={type} dir="auto" value={value} onChange={(event) => onChange(event.target.value)} />
+        <input type={type} value={value} onChange={(event) => onChange(event.target.value)} />
       )}
     </FormField>
   );

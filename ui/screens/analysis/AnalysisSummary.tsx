@@ -54,7 +54,7 @@ export function AnalysisSummary({ result, movementView, inventoryView, alertsPag
             <ul>
               {shownUnits.map((entry) => (
                 <li key={entry.unit}>
-                  <bdi>{entry.unit}</bdi> <bdi dir="ltr">{formatExactQuantity(entry.quantity, language)}</bdi>
+                  <bdi dir="auto">{entry.unit}</bdi> <bdi dir="ltr">{formatExactQuantity(entry.quantity, language)}</bdi>
                 </li>
               ))}
             </ul>
@@ -67,7 +67,7 @@ export function AnalysisSummary({ result, movementView, inventoryView, alertsPag
           <ul>
             {flows.map((entry) => (
               <li key={entry.unit}>
-                <bdi>{entry.unit}</bdi> · {t('entry')} <bdi dir="ltr">{formatQuantity(entry.entries, language)}</bdi> · {t('exit')}{' '}
+                <bdi dir="auto">{entry.unit}</bdi> · {t('entry')} <bdi dir="ltr">{formatQuantity(entry.entries, language)}</bdi> · {t('exit')}{' '}
                 <bdi dir="ltr">{formatQuantity(entry.exits, language)}</bdi>
               </li>
             ))}

@@ -33,7 +33,7 @@ export function MovementDetail({ movement, onClose }: { movement: Row; onClose()
     if (format === 'quantity') return <bdi dir="ltr">{formatQuantity(value as number, i18n.language)}</bdi>;
     if (format === 'ltr') return <bdi dir="ltr">{String(value)}</bdi>;
     // User text reads in its own direction, whatever the page's.
-    return <bdi>{String(value)}</bdi>;
+    return <bdi dir="auto">{String(value)}</bdi>;
   };
   return (
     <section className="analysis-movement-detail" aria-label={t('polish.movementDetail')}>

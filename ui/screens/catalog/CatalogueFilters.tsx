@@ -50,7 +50,6 @@ export function CatalogueFilters({ entity, filters, references, onCreate, onChan
     <FilterBar className="catalogue-filters">
       <input
         type="search"
-        dir="auto"
         aria-label={t('search')}
         placeholder={isListPage(entity) ? t(`crud.${entity}.search`) : undefined}
         value={filters.search}

@@ -76,7 +76,7 @@ export function FieldControl({ field, value, isNew, references, onChange }: Fiel
         maxLength={longTextFields.includes(field) ? 2000 : 200}
         minLength={password && isNew ? 10 : undefined}
         autoComplete={password ? 'new-password' : 'off'}
-        dir={leftToRightFields.includes(field) ? 'ltr' : 'auto'}
+        dir={leftToRightFields.includes(field) ? 'ltr' : undefined}
         inputMode={scaled ? 'decimal' : undefined}
         onChange={(event) => onChange(event.target.value)}
       />

@@ -65,7 +65,7 @@ export function CompanyScreen() {
             <FormField label={t(field.labelKey ?? field.key)}>
               <input
                 type={field.type ?? 'text'}
-                dir={field.leftToRight ? 'ltr' : 'auto'}
+                dir={field.leftToRight ? 'ltr' : undefined}
                 maxLength={MAX_TEXT}
                 value={form[field.key] ?? ''}
                 onChange={(event) => setValue(field.key, event.target.value)}

@@ -49,7 +49,7 @@ export function DocumentCard({ document: openDocument, onClose, onOpenRelated, o
           {index > 0 && ' · '}
           {t(labelKey)}
           {labelSeparator(i18n.language)}
-          {labelKey === 'external_reference' && value ? <bdi dir="ltr">{value}</bdi> : value ? <bdi>{value}</bdi> : '—'}
+          {labelKey === 'external_reference' && value ? <bdi dir="ltr">{value}</bdi> : value ? <bdi dir="auto">{value}</bdi> : '—'}
         </span>
       ))}
     </p>

@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Row } from '../../shell/components/cells';
 import { Button } from '../../shell/components/Button';
+import { CutText } from '../../shell/components/CutText';
 import { DataTable } from '../../shell/components/DataTable';
 import { FormField } from '../../shell/components/FormField';
 import { listColumns, nameColumns, PAGE_SIZE, transferHeadings, type DocumentKind } from './columns';
@@ -24,11 +25,15 @@ export function DocumentList({ kind, list, names, onOpen, actions }: DocumentLis
 
   const renderCell = (row: Row, column: string): ReactNode | undefined => {
     if (!kind) return undefined;
+    // Names and reasons are cut to their column like every other text.
     const named = nameColumns[column];
-    if (named) return nameById(names[named.list], row[named.key]) ?? '—';
+    if (named) {
+      const name = nameById(names[named.list], row[named.key]);
+      return name ? <CutText text={name} /> : '—';
+    }
     if (column === 'reason') {
       const reason = row.reason === null || row.reason === undefined ? '' : String(row.reason);
-      return reason ? t(reason, { defaultValue: reason }) : '—';
+      return reason ? <CutText text={t(reason, { defaultValue: reason })} /> : '—';
     }
     return undefined;
   };
@@ -37,7 +42,7 @@ export function DocumentList({ kind, list, names, onOpen, actions }: DocumentLis
     <div className="documents-list">
       <div className="documents-toolbar">
         <FormField label={t('search')}>
-          <input type="search" dir="auto" value={list.search} onChange={(event) => list.setSearch(event.target.value)} />
+          <input type="search" value={list.search} onChange={(event) => list.setSearch(event.target.value)} />
         </FormField>
         {actions}
       </div>

@@ -41,7 +41,7 @@ export function EntityDetail({ entity, id, onClose, record, onEdit, backKey: giv
       {entity === 'products' && (
         <nav className="detail-breadcrumb" aria-label={t('catalogue')}>
           {`${t('catalogue')} / ${t('products')} / `}
-          <bdi>{name}</bdi>
+          <bdi dir="auto">{name}</bdi>
         </nav>
       )}
       <div className="detail-actions">
@@ -53,7 +53,7 @@ export function EntityDetail({ entity, id, onClose, record, onEdit, backKey: giv
         )}
       </div>
       <h2 className="detail-title">
-        <bdi>{name || t(entity)}</bdi>
+        <bdi dir="auto">{name || t(entity)}</bdi>
         {` · ${t('polish.overview')}`}
       </h2>
       <RecordFields entity={entity} record={shown} />

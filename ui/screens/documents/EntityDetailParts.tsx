@@ -15,7 +15,7 @@ function FieldValue({ value, format }: { value: unknown; format: FieldFormat }) 
   if (format === 'quantity') return <Figure>{formatQuantity(value as number, i18n.language)}</Figure>;
   if (format === 'identifier') return <CutText text={String(value)} dir="ltr" />;
   // User text reads in its own direction, whatever the page's.
-  return <bdi>{String(value)}</bdi>;
+  return <bdi dir="auto">{String(value)}</bdi>;
 }
 
 export function RecordFields({ entity, record }: { entity: DetailEntity; record: Row | null }) {
@@ -74,7 +74,7 @@ export function UnitTotals({ reply }: { reply: EntityDetailReply }) {
       <p className="form-help">{t('mixedUnits')}</p>
       {(reply.stock.unitQuantities ?? []).map((entry) => (
         <p key={entry.unit}>
-          <bdi>{entry.unit}</bdi>
+          <bdi dir="auto">{entry.unit}</bdi>
           {labelSeparator(i18n.language)}
           <Figure>{formatExactQuantity(entry.quantity, i18n.language)}</Figure>
         </p>

@@ -19,7 +19,7 @@ export function ReversalForm({ reason, onReasonChange, confirming, onReview, bus
   return (
     <div className="reversal-form">
       <FormField label={t('reason')}>
-        <input value={reason} dir="auto" maxLength={2000} onChange={(event) => onReasonChange(event.target.value)} />
+        <input value={reason} maxLength={2000} onChange={(event) => onReasonChange(event.target.value)} />
       </FormField>
       <div className="reversal-actions">
         <Button variant="danger" disabled={reason.trim() === '' || busy} onClick={onReview}>

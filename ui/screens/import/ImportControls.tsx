@@ -42,7 +42,11 @@ export function ImportControls(props: ImportControlsProps) {
       <Button variant="outline" disabled={busy} icon={<FileUp aria-hidden="true" size={16} />} onClick={() => input.current?.click()}>
         {t('selectCsv')}
       </Button>
-      {fileName && <bdi className="import-file-name">{fileName}</bdi>}
+      {fileName && (
+        <bdi dir="auto" className="import-file-name" title={fileName}>
+          {fileName}
+        </bdi>
+      )}
       <input
         ref={input}
         type="file"

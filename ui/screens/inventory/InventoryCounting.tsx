@@ -151,7 +151,7 @@ export function InventoryCounting({ inventory, onClose, onValidated }: Props) {
             {inventory.reference}
           </bdi>
           {' · '}
-          <bdi>{inventory.warehouse}</bdi>
+          <bdi dir="auto">{inventory.warehouse}</bdi>
         </h2>
       </div>
       <div className="inventory-meta">

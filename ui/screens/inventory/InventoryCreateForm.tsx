@@ -85,7 +85,7 @@ export function InventoryCreateForm({ categories, warehouses, busy, onCancel, on
           <DateField name="date" required value={fields.date} onChange={(date) => change({ date })} />
         </FormField>
         <FormField label={t('notes')} className="form-wide">
-          <textarea name="notes" dir="auto" rows={2} maxLength={2000} value={fields.notes} onChange={(event) => change({ notes: event.target.value })} />
+          <textarea name="notes" rows={2} maxLength={2000} value={fields.notes} onChange={(event) => change({ notes: event.target.value })} />
         </FormField>
       </div>
       <div className="form-actions">

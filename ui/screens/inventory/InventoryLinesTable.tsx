@@ -98,7 +98,6 @@ export function InventoryLinesTable({ lines, counts, notes, countEditable, noteE
                   <td className={kindClass.notes}>
                     <input
                       className="note-input"
-                      dir="auto"
                       aria-label={`${t('notes')} ${line.sku}`}
                       disabled={!noteEditable}
                       value={notes[line.product_id] ?? ''}

@@ -151,10 +151,10 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
       <OperationHeaderFields kind={kind} header={header} lists={lists} onChange={(change) => setHeader((previous) => ({ ...previous, ...change }))} />
       <div className="operation-search-row">
         <FormField label={t('scan')}>
-          <input ref={scanner} name="scan" dir="auto" placeholder={t('scan')} value={scanText} onChange={(event) => setScanText(event.target.value)} onKeyDown={(event) => void scan(event)} />
+          <input ref={scanner} name="scan" placeholder={t('scan')} value={scanText} onChange={(event) => setScanText(event.target.value)} onKeyDown={(event) => void scan(event)} />
         </FormField>
         <FormField label={t('search')}>
-          <input type="search" name="search" dir="auto" value={search} onChange={(event) => setSearch(event.target.value)} />
+          <input type="search" name="search" value={search} onChange={(event) => setSearch(event.target.value)} />
         </FormField>
       </div>
       <OperationLines

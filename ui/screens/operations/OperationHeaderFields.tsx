@@ -43,7 +43,7 @@ export function OperationHeaderFields({ kind, header, lists, onChange }: Props) 
       )}
       <FormField label={t('reason')} required={kind !== 'adjustment'}>
         {kind === 'adjustment' ? (
-          <input name="reason" dir="auto" maxLength={MAX_ADJUSTMENT_REASON} value={header.reason} onChange={(event) => onChange({ reason: event.target.value })} />
+          <input name="reason" maxLength={MAX_ADJUSTMENT_REASON} value={header.reason} onChange={(event) => onChange({ reason: event.target.value })} />
         ) : (
           <select name="reason" value={header.reason} onChange={(event) => onChange({ reason: event.target.value })}>
             {reasons.map((reason) => (
@@ -65,10 +65,10 @@ export function OperationHeaderFields({ kind, header, lists, onChange }: Props) 
         </FormField>
       )}
       <FormField label={t('external_reference')}>
-        <input name="reference" dir="auto" value={header.reference} onChange={(event) => onChange({ reference: event.target.value })} />
+        <input name="reference" value={header.reference} onChange={(event) => onChange({ reference: event.target.value })} />
       </FormField>
       <FormField label={t('notes')} className="form-wide">
-        <textarea name="notes" dir="auto" rows={2} value={header.notes} onChange={(event) => onChange({ notes: event.target.value })} />
+        <textarea name="notes" rows={2} value={header.notes} onChange={(event) => onChange({ notes: event.target.value })} />
       </FormField>
     </div>
   );

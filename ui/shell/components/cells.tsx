@@ -91,5 +91,5 @@ export function cellContent(row: Row, column: string, context: CellContext): Rea
         {text}
       </bdi>
     );
-  return isCutKind(context.kind) ? <CutText text={text} /> : <bdi>{text}</bdi>;
+  return isCutKind(context.kind) ? <CutText text={text} /> : <bdi dir="auto">{text}</bdi>;
 }
