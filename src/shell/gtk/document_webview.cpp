@@ -1,9 +1,10 @@
 // Inside a document window's web view: the page is loaded from its data
 // address; after each finished load a one-line script confirms that the page
-// shown is the job's own; the first confirmation (and only that one) either
-// shows the window with the system print dialog or prints the page to the
-// job's PDF file. WebKit ignores the page's own @page rule, so the page setup
-// carries A4, the orientation and the page's margins.
+// shown is the job's own; after the first confirmation (and only that one)
+// the shell's pagination script lays the page out for the job's printable
+// area, then the window is shown with the system print dialog or the page is
+// printed to the job's PDF file. WebKit ignores the page's own @page rule, so
+// the page setup carries A4, the orientation and the page's margins.
 #include <gtk/gtkunixprint.h>
 
 #include <cstring>
@@ -46,20 +47,20 @@ WebViewJob& shared_job(gpointer data) { return **static_cast<SharedWebViewJob*>(
 
 void report(const DocumentJob& job, JobOutcome outcome) { send_job_result(*job.result_slot, std::move(outcome)); }
 
-// The sheet and its orientation. A PDF is A4 in the job's orientation. A
-// printer is handed portrait sheets and turns a landscape page itself, which
-// this WebKit draws as an empty page; so a landscape page for the print
-// dialog is an A4 sheet on its side, in portrait, that needs no turning.
+// The sheet and its orientation: A4, and for a landscape page an A4 sheet on
+// its side, in portrait. This WebKit lays a turned (landscape) page out with
+// the top and bottom margins as its sides, which shrinks it, and a printer,
+// handed portrait sheets, turns a landscape page itself, which this WebKit
+// draws as an empty page; a sheet on its side needs no turning.
 struct Sheet {
   GtkPaperSize* paper;
   GtkPageOrientation orientation;
 };
 
 Sheet job_sheet(const DocumentJob& job) {
-  if (job.print && job.landscape)
+  if (job.landscape)
     return {gtk_paper_size_new_custom("custom_a4_on_its_side", "A4", 297, 210, GTK_UNIT_MM), GTK_PAGE_ORIENTATION_PORTRAIT};
-  return {gtk_paper_size_new(GTK_PAPER_NAME_A4),
-          job.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT};
+  return {gtk_paper_size_new(GTK_PAPER_NAME_A4), GTK_PAGE_ORIENTATION_PORTRAIT};
 }
 
 GtkPageSetup* page_setup(const DocumentJob& job) {
@@ -193,6 +194,27 @@ gboolean open_print_dialog(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// The page is laid out page by page: the PDF, or the window with its dialog.
+void on_pages_laid_out(GObject* source, GAsyncResult* result, gpointer data) {
+  const SharedWebViewJob state = *static_cast<SharedWebViewJob*>(data);
+  release_share(data);
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+  if (value == nullptr) return report(*state->job, fail("PRINT_UNAVAILABLE"));
+  g_object_unref(value);
+  if (!state->job->print) return print_pdf(state);
+  gtk_widget_show_all(GTK_WIDGET(state->window));
+  report(*state->job, {});
+  g_idle_add(open_print_dialog, share(state));
+}
+
+// Pages as printed: the printable area of the page setup, in its orientation.
+void lay_out_pages(const SharedWebViewJob& state) {
+  const std::string script = pagination_script(gtk_page_setup_get_page_width(state->page_setup, GTK_UNIT_MM),
+                                               gtk_page_setup_get_page_height(state->page_setup, GTK_UNIT_MM));
+  webkit_web_view_evaluate_javascript(state->view, script.c_str(), -1, nullptr, nullptr, nullptr, on_pages_laid_out,
+                                      share(state));
+}
+
 void on_marker_checked(GObject* source, GAsyncResult* result, gpointer data) {
   const SharedWebViewJob state = *static_cast<SharedWebViewJob*>(data);
   release_share(data);
@@ -204,10 +226,7 @@ void on_marker_checked(GObject* source, GAsyncResult* result, gpointer data) {
   g_object_unref(value);
   if (!confirmed || state->done) return;
   state->done = true;
-  if (!state->job->print) return print_pdf(state);
-  gtk_widget_show_all(GTK_WIDGET(state->window));
-  report(*state->job, {});
-  g_idle_add(open_print_dialog, share(state));
+  lay_out_pages(state);
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {

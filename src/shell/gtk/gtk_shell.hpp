@@ -72,13 +72,20 @@ class GtkDocumentWindows final : public DocumentWindows {
 
 // Sets up the job in the window's web view: A4 print settings in the job's
 // orientation with the page's margins, the marked page loaded, the marker
-// checked after each finished load, then (once) the print dialog or the PDF.
+// checked after each finished load, then (once) the page laid out page by
+// page and the print dialog or the PDF.
 // Every failure is reported through the job's result slot.
 void prepare_document_webview(GtkDocumentWindows& windows, GtkWindow* window, WebKitWebView* view,
                               std::shared_ptr<DocumentJob> job);
 
 // Draws every document window's text in the printed documents' own font.
 void add_print_font(WebKitUserContentManager* manager);
+
+// The script that lays the document window's page out for printing on pages
+// whose printable area is `page_width_mm` × `page_height_mm`: the page as wide
+// as that area, and its table split into one table per page, each with the
+// table's header. It evaluates to the number of pages the table takes.
+std::string pagination_script(double page_width_mm, double page_height_mm);
 
 // The application's icon (the default of every window) and no recent-files
 // list; run before any window exists.
