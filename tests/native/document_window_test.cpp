@@ -190,6 +190,11 @@ TEST_F(NativeDocuments, TheDriverRunsDocumentRequests) {
   EXPECT_EQ(request("pdf", page_args({{"path", target.string()}})), R"({"ok":true})");
   EXPECT_NEAR(page_size(target).first, 595, 1);
   EXPECT_EQ(request("print", page_args()), R"({"ok":true})");
+  const fs::path printed = out / "driver-printed.pdf";
+  EXPECT_EQ(driver.send(dump_json(Json{{"document", "print"}, {"token", driver_token}, {"args", page_args()},
+                                       {"print_file", printed.string()}})),
+            R"({"ok":true})");
+  EXPECT_NE(pdf_text(printed).find("Etat du stock"), std::string::npos);
   EXPECT_EQ(request("pdf", page_args({{"path", target.string()}})), R"({"err":"FILE_EXISTS"})");
   EXPECT_EQ(driver.finish(), 0);
 }

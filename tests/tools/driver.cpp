@@ -14,6 +14,9 @@
 //       the job ends. A print job's line comes once its print dialog is shown;
 //       the driver then cancels that dialog and closes the window itself
 //       ({"err":"PRINT_DIALOG_NOT_SHOWN"} when no dialog came within 60 s).
+//       With "print_file": P (an absolute path) beside "document": "print",
+//       the dialog is answered instead by printing to the PDF file P through
+//       the file printer, and the line comes once that print has ended.
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -49,7 +52,15 @@ void run_document(depot::shell::DocumentHost& host, depot::SharedAppState& share
   arguments["action"] = arguments["document"];
   arguments.erase("document");
   const bool print = arguments["action"] == "print";
-  const int dialogs_before = host.print_dialogs_cancelled();
+  const auto print_file = arguments.find("print_file");
+  const bool to_file = print && print_file != arguments.end() && print_file->is_string();
+  if (to_file) host.print_dialogs_to_file(print_file->get<std::string>());
+  arguments.erase("print_file");
+  // Printed to the file, or cancelled: the dialog has been answered.
+  const auto answered = [&host, to_file] {
+    return to_file ? host.print_dialogs_printed() : host.print_dialogs_cancelled();
+  };
+  const int dialogs_before = answered();
 
   std::optional<depot::CommandReply> reply;
   depot::handle_app_command(
@@ -59,9 +70,12 @@ void run_document(depot::shell::DocumentHost& host, depot::SharedAppState& share
   if (reply->ok && print) {
     bool waited_too_long = false;
     const auto timer = host.windows().start_timer(kPrintDialogWait, [&] { waited_too_long = true; });
-    host.run_until([&] { return waited_too_long || host.print_dialogs_cancelled() > dialogs_before; });
+    host.run_until([&] { return waited_too_long || answered() > dialogs_before; });
     host.windows().cancel_timer(timer);
+    if (to_file) host.print_dialogs_to_file({});
     if (waited_too_long) return print_err("PRINT_DIALOG_NOT_SHOWN");
+  } else if (to_file) {
+    host.print_dialogs_to_file({});
   }
   // The command's own reply, {"ok":true}, is the line.
   if (reply->ok) {
