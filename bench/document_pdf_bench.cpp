@@ -1,8 +1,8 @@
 // The document job end to end in the real window shell (run it under
 // xvfb-run): a 2000-row movement ledger page becoming a saved PDF, and ten
 // PDF jobs started together. Each iteration includes the page, a fresh
-// document window and web view, printing, and saving through the export
-// file writer.
+// document window and web view, laying the page out page by page, printing,
+// and saving through the export file writer.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

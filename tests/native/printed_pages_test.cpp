@@ -160,7 +160,8 @@ std::optional<std::size_t> page_of(const std::vector<PrintedPage>& pages, const 
 
 bool holds_header_row(const PrintedPage& page, const std::vector<std::string>& headers) {
   return std::ranges::any_of(page.lines, [&](const std::string& line) {
-    return std::ranges::all_of(headers, [&](const std::string& header) { return line.find(header) != std::string::npos; });
+    return std::ranges::all_of(headers,
+                               [&](const std::string& header) { return line.find(header) != std::string::npos; });
   });
 }
 
@@ -200,10 +201,11 @@ void expect_laid_out_page_by_page(const std::vector<PrintedPage>& pages, const L
       EXPECT_NEAR(page.ink.bottom, 16, 1) << where;
     }
     const int next = i + 1 < pages.size() ? first_row[i + 1] : kRows;
-    if (i == tall_page || first_row[i] == kRows || next + 1 >= kRows || !pages[i + 1].marks.contains(marker('D', next + 1)))
-      continue;
+    if (i == tall_page || first_row[i] == kRows || next + 1 >= kRows) continue;
     const auto& marks = pages[i + 1].marks;
-    const double next_row_height = (marks.at(marker('D', next + 1)) - marks.at(marker('D', next))) * kPointsToMillimetres;
+    if (!marks.contains(marker('D', next + 1))) continue;
+    const double next_row_height =
+        (marks.at(marker('D', next + 1)) - marks.at(marker('D', next))) * kPointsToMillimetres;
     EXPECT_LT(page.ink.bottom - 16, next_row_height + 1) << where << ": the page could hold row " << next;
   }
   const auto& last = pages.back().lines;
@@ -223,8 +225,8 @@ TEST_F(NativeDocuments, LongDocumentsArePrintedPageByPage) {
       {kArabic, "landscape", false}, {kFrench, "landscape", true},
   };
   for (const Case& c : cases) {
-    const std::string name = std::string(c.language.code) + " " + c.orientation + (c.through_dialog ? " dialog" : " pdf");
-    const fs::path target = out / (std::string(c.language.code) + "-" + c.orientation + (c.through_dialog ? "-dialog" : "") + ".pdf");
+    const std::string name = std::string(c.language.code) + "-" + c.orientation + (c.through_dialog ? "-dialog" : "-pdf");
+    const fs::path target = out / (name + ".pdf");
     Json args = long_page(c.language, c.orientation);
     if (c.through_dialog) {
       ASSERT_TRUE(print_through_dialog(args, target)) << name << ": nothing was printed";

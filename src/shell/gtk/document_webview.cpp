@@ -208,11 +208,28 @@ void on_pages_laid_out(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 // Pages as printed: the printable area of the page setup, in its orientation.
+double printable_width(const WebViewJob& state) {
+  return gtk_page_setup_get_page_width(state.page_setup, GTK_UNIT_MM);
+}
+double printable_height(const WebViewJob& state) {
+  return gtk_page_setup_get_page_height(state.page_setup, GTK_UNIT_MM);
+}
+
 void lay_out_pages(const SharedWebViewJob& state) {
-  const std::string script = pagination_script(gtk_page_setup_get_page_width(state->page_setup, GTK_UNIT_MM),
-                                               gtk_page_setup_get_page_height(state->page_setup, GTK_UNIT_MM));
+  const std::string script = pagination_script(printable_width(*state), printable_height(*state));
   webkit_web_view_evaluate_javascript(state->view, script.c_str(), -1, nullptr, nullptr, nullptr, on_pages_laid_out,
                                       share(state));
+}
+
+// The page is styled and laid out as printed from the start (at the end of
+// its parsing, before its first layout).
+void print_from_the_first_layout(const WebViewJob& state) {
+  const std::string script = printed_width_script(printable_width(state));
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(state.view), user_script);
+  webkit_user_script_unref(user_script);
 }
 
 void on_marker_checked(GObject* source, GAsyncResult* result, gpointer data) {
@@ -257,6 +274,7 @@ void prepare_document_webview(GtkDocumentWindows& windows, GtkWindow* window, We
                         GConnectFlags{});
   g_signal_connect_data(view, "load-failed", G_CALLBACK(on_load_failed), share(state), release_share,
                         GConnectFlags{});
+  print_from_the_first_layout(*state);
   webkit_web_view_load_uri(view, job->data_address->c_str());
 }
 

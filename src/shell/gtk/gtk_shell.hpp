@@ -81,10 +81,13 @@ void prepare_document_webview(GtkDocumentWindows& windows, GtkWindow* window, We
 // Draws every document window's text in the printed documents' own font.
 void add_print_font(WebKitUserContentManager* manager);
 
-// The script that lays the document window's page out for printing on pages
-// whose printable area is `page_width_mm` × `page_height_mm`: the page as wide
-// as that area, and its table split into one table per page, each with the
-// table's header. It evaluates to the number of pages the table takes.
+// Scripts of the document window for pages whose printable area is
+// `page_width_mm` × `page_height_mm`. The first turns the page's print rules
+// on and makes the page as wide as that area; run before the page is first
+// laid out, it spares a second layout of the whole page. The second does the
+// same if need be, then splits the page's table into one table per page, each
+// with the table's header; it evaluates to the number of pages of the table.
+std::string printed_width_script(double page_width_mm);
 std::string pagination_script(double page_width_mm, double page_height_mm);
 
 // The application's icon (the default of every window) and no recent-files

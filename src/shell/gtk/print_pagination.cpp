@@ -1,9 +1,9 @@
-// The document window's own script that lays a printable page out page by
+// The document window's own scripts that lay a printable page out page by
 // page before it is printed. This WebKit neither repeats a table's header on
-// each printed page nor keeps a row whole, so the script measures the page as
-// it will be printed and splits its table into one table per page, each with
-// a copy of the header, with a forced page break before each. It also sets
-// the page's width to the printable width, so nothing is shrunk to fit.
+// each printed page nor keeps a row whole, so the page is measured as it will
+// be printed and its table split into one table per page, each with a copy of
+// the header, with a forced page break before each. The page is also made as
+// wide as the printable area, so nothing is shrunk to fit.
 //
 // WebKit prints a page as wide as the document and cuts it into slices of
 // that width times the printable area's height / width; forced page breaks
@@ -20,13 +20,17 @@ namespace depot::shell::gtk {
 
 namespace {
 
-constexpr const char* kLayOutPages = R"js(((pageWidthMm, pageHeightMm) => {
-  // The print rules apply from now on: what is measured is what is printed.
+// The print rules apply from now on, so what is measured is what is printed,
+// and the page is as wide as the printable area.
+constexpr const char* kPrintedWidth = R"js((pageWidthMm) => {
   for (const sheet of document.styleSheets)
     for (const rule of sheet.cssRules)
       if (rule instanceof CSSMediaRule && Array.from(rule.media).includes('print')) rule.media.mediaText = 'all';
+  document.documentElement.style.width = pageWidthMm + 'mm';
+})js";
+
+constexpr const char* kLayOutPages = R"js((pageWidthMm, pageHeightMm) => {
   const root = document.documentElement;
-  root.style.width = pageWidthMm + 'mm';
   const width = root.getBoundingClientRect().width;
   // A slice of the printed document, less two pixels for rounding.
   const pageHeight = Math.floor(width * pageHeightMm / pageWidthMm) - 2;
@@ -69,7 +73,7 @@ constexpr const char* kLayOutPages = R"js(((pageWidthMm, pageHeightMm) => {
   }
   if (last.nextElementSibling && used + afterHeight > pageHeight) breakBefore(last.nextElementSibling);
   return chunks.length;
-}))js";
+})js";
 
 }  // namespace
 
@@ -84,8 +88,13 @@ std::string number(double value) {
 
 }  // namespace
 
+std::string printed_width_script(double page_width_mm) {
+  return "(" + std::string(kPrintedWidth) + ")(" + number(page_width_mm) + ")";
+}
+
 std::string pagination_script(double page_width_mm, double page_height_mm) {
-  return std::string(kLayOutPages) + "(" + number(page_width_mm) + ", " + number(page_height_mm) + ")";
+  return printed_width_script(page_width_mm) + ";(" + kLayOutPages + ")(" + number(page_width_mm) + ", " +
+         number(page_height_mm) + ")";
 }
 
 }  // namespace depot::shell::gtk
