@@ -235,6 +235,7 @@ TEST_F(NativeDocuments, LongDocumentsArePrintedPageByPage) {
       ASSERT_EQ(run_job("pdf", args), "ok") << name;
     }
     expect_laid_out_page_by_page(read_pages(target), c.language, name);
+    EXPECT_LE(fs::file_size(target), 600'000u) << name;
   }
 }
 
