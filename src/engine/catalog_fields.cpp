@@ -45,6 +45,7 @@ Result<database::SqlValue> read_name_field(const Json& record) {
 Result<database::SqlValue> read_optional_reference(const Json& value) {
   if (!value.is_string()) return nullptr;
   const auto& raw = value.get_ref<const std::string&>();
+  DEPOT_TRY_VOID(refuse_nul(raw));
   std::string text(trim_white_space(raw));
   if (text.empty()) return nullptr;
   if (raw.size() > kMaxReference) return fail("INVALID_INPUT");
@@ -55,6 +56,7 @@ Result<database::SqlValue> read_text(const Json& value) {
   if (!value.is_string()) return std::string();
   const auto& raw = value.get_ref<const std::string&>();
   if (raw.size() > kMaxRawText) return fail("INVALID_INPUT");
+  DEPOT_TRY_VOID(refuse_nul(raw));
   return std::string(trim_white_space(raw));
 }
 

@@ -32,6 +32,12 @@ std::string_view trim_white_space(std::string_view text);
 // character other than the line feed; else INVALID_INPUT.
 Result<std::string> required_string(const Json& args, std::string_view key);
 
+// A text the engine stores or searches with holds no U+0000: SQLite's
+// case-blind comparisons and LIKE stop at it, so texts that differ only after
+// it would compare equal. INVALID_INPUT when it does. (required_string
+// refuses it with the other control characters.)
+Result<void> refuse_nul(std::string_view text);
+
 // A path argument: required_string, except that a text holding a NUL byte
 // is INVALID_PATH, as every path check answers it.
 Result<std::string> required_path(const Json& args, std::string_view key);

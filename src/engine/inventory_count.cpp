@@ -31,6 +31,7 @@ Result<void> count_line(database::Connection& connection, const std::string& inv
   const auto notes = element.find("notes");
   const bool has_note = notes != element.end() && notes->is_string();
   if (has_note && notes->get_ref<const std::string&>().size() > kMaxLineNotesBytes) return fail("INVALID_INPUT");
+  if (has_note) DEPOT_TRY_VOID(refuse_nul(notes->get_ref<const std::string&>()));
   const database::SqlValue counted = DEPOT_TRY(read_counted(element));
   const std::string product_id = DEPOT_TRY(required_string(element, "product_id"));
   const std::string note = has_note ? notes->get<std::string>() : std::string();

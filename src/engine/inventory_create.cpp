@@ -14,18 +14,22 @@ namespace {
 constexpr std::size_t kMaxReferenceBytes = 80;
 constexpr std::size_t kMaxNotesBytes = 2000;
 
-// A non-empty JSON string, else none (missing, null, empty, another type).
-std::optional<std::string> optional_filter(const Json& args, std::string_view key) {
+// A non-empty JSON string, else none (missing, null, empty, another type);
+// INVALID_INPUT when it holds U+0000.
+Result<std::optional<std::string>> optional_filter(const Json& args, std::string_view key) {
   const auto it = args.find(key);
-  if (it == args.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
-  return it->get_ref<const std::string&>();
+  if (it == args.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+    return std::optional<std::string>{};
+  }
+  DEPOT_TRY_VOID(refuse_nul(it->get_ref<const std::string&>()));
+  return std::optional<std::string>(it->get_ref<const std::string&>());
 }
 
 // The supplied reference, trimmed; none when missing, not a string or blank
 // (one is then generated). Refused when too long or holding a control
 // character, since it is printed and searched like a generated one.
 Result<std::optional<std::string>> read_reference(const Json& args) {
-  const auto supplied = optional_filter(args, "reference");
+  const auto supplied = DEPOT_TRY(optional_filter(args, "reference"));
   if (!supplied) return std::optional<std::string>{};
   const std::string_view trimmed = trim_white_space(*supplied);
   if (trimmed.empty()) return std::optional<std::string>{};
@@ -38,6 +42,7 @@ Result<std::string> read_notes(const Json& args) {
   if (it == args.end() || !it->is_string()) return std::string();
   const auto& notes = it->get_ref<const std::string&>();
   if (notes.size() > kMaxNotesBytes) return fail("INVALID_INPUT");
+  DEPOT_TRY_VOID(refuse_nul(notes));
   return notes;
 }
 
@@ -50,8 +55,8 @@ EngineResult inventory_create(AppState& state, const SessionUser& user, const Js
   const std::string date = DEPOT_TRY(required_string(args, "date"));
   DEPOT_TRY_VOID(check_date(date));
   const std::string notes = DEPOT_TRY(read_notes(args));
-  const auto category_id = optional_filter(args, "category_id");
-  const auto product_id = optional_filter(args, "product_id");
+  const auto category_id = DEPOT_TRY(optional_filter(args, "category_id"));
+  const auto product_id = DEPOT_TRY(optional_filter(args, "product_id"));
 
   auto transaction = DEPOT_TRY(begin_immediate(connection));
   DEPOT_TRY_VOID(check_active_reference(connection, "warehouses", warehouse_id));

@@ -57,6 +57,11 @@ Result<std::string> required_string(const Json& args, std::string_view key) {
   return std::string(trimmed);
 }
 
+Result<void> refuse_nul(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return fail("INVALID_INPUT");
+  return {};
+}
+
 Result<std::string> required_path(const Json& args, std::string_view key) {
   if (args.is_object()) {
     const auto it = args.find(key);

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/helpers.hpp"
 #include "lib/utf8.hpp"
 
 namespace depot {
@@ -14,6 +15,7 @@ namespace {
 
 Result<std::string> read_text(const Json& value) {
   if (!value.is_string()) return fail("INVALID_INPUT");
+  DEPOT_TRY_VOID(refuse_nul(value.get_ref<const std::string&>()));
   return value.get_ref<const std::string&>();
 }
 

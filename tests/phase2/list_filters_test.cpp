@@ -67,10 +67,10 @@ TEST(ListFilters, Validation) {
 
 TEST(ListFilters, TextsAreTakenAsSent) {
   const Json args{{"search", "  Vis  "}, {"kind", nullptr}, {"warehouse_id", 7}, {"reference", Json::array()}};
-  EXPECT_EQ(arg_str(args, "search"), "  Vis  ");
-  EXPECT_EQ(filter_values(args, kListFilterKeys),
+  EXPECT_EQ(arg_str(args, "search").value(), "  Vis  ");
+  EXPECT_EQ(filter_values(args, kListFilterKeys).value(),
             (std::vector<std::string>{"", "", "", "", "", "", "  Vis  ", "", "", ""}));
-  EXPECT_EQ(arg_str(Json("search"), "search"), "");
+  EXPECT_EQ(arg_str(Json("search"), "search").value(), "");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ EngineResult list_documents(AppState& state, const SessionUser& /*user*/, const 
   // like any other, the interface filters by kind itself. The page is chosen
   // on the row ids alone, then only its rows get their warehouse and status.
   SqlConditions where;
-  if (const std::string search = arg_str(args, "search"); !search.empty()) {
+  if (const std::string search = DEPOT_TRY(arg_str(args, "search")); !search.empty()) {
     const std::string pattern = contains_pattern(search);
     where.add("(d.reference LIKE ? ESCAPE '\\' OR d.reason LIKE ? ESCAPE '\\')", {pattern, pattern});
   }

@@ -32,7 +32,7 @@ Result<FilteredPage> read_filtered_page(database::Connection& connection, const 
                                         const FilteredQuery& query, RowSink* export_rows) {
   DEPOT_TRY_VOID(validate_list_filters(args));
   FilteredPage page;
-  for (auto& text : filter_values(args, query.filter_keys)) page.filters.emplace_back(std::move(text));
+  for (auto& text : DEPOT_TRY(filter_values(args, query.filter_keys))) page.filters.emplace_back(std::move(text));
   page.total =
       DEPOT_TRY(mapped(database::query_count(connection, "SELECT count(*)" + query.from_where, page.filters)));
 

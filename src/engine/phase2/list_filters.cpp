@@ -29,28 +29,35 @@ std::optional<std::int64_t> int64_arg(const Json& args, std::string_view key) {
   return value->get<std::int64_t>();
 }
 
-}  // namespace
-
-std::string arg_str(const Json& args, std::string_view key) {
+const std::string& string_or_empty(const Json& args, std::string_view key) {
+  static const std::string kEmpty;
   const Json* value = find_key(args, key);
-  if (value == nullptr || !value->is_string()) return {};
-  return value->get<std::string>();
+  return value != nullptr && value->is_string() ? value->get_ref<const std::string&>() : kEmpty;
 }
 
-std::vector<std::string> filter_values(const Json& args, std::span<const std::string_view> keys) {
+}  // namespace
+
+Result<std::string> arg_str(const Json& args, std::string_view key) {
+  const std::string& text = string_or_empty(args, key);
+  DEPOT_TRY_VOID(refuse_nul(text));
+  return text;
+}
+
+Result<std::vector<std::string>> filter_values(const Json& args, std::span<const std::string_view> keys) {
   std::vector<std::string> values;
   values.reserve(keys.size());
-  for (auto key : keys) values.push_back(arg_str(args, key));
+  for (auto key : keys) values.push_back(DEPOT_TRY(arg_str(args, key)));
   return values;
 }
 
 Result<void> validate_list_filters(const Json& args) {
-  const std::string from = arg_str(args, "from");
-  const std::string to = arg_str(args, "to");
+  // The dates are checked first: a NUL in one makes it no date.
+  const std::string& from = string_or_empty(args, "from");
+  const std::string& to = string_or_empty(args, "to");
   if (!from.empty()) DEPOT_TRY_VOID(check_date(from));
   if (!to.empty()) DEPOT_TRY_VOID(check_date(to));
   if (!from.empty() && !to.empty() && from > to) return fail("INVALID_DATE");
-  for (const auto& text : filter_values(args, kListFilterKeys)) {
+  for (const auto& text : DEPOT_TRY(filter_values(args, kListFilterKeys))) {
     if (text.size() > kMaxFilterBytes) return fail("INVALID_INPUT");
   }
   return {};

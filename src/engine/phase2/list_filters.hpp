@@ -28,15 +28,16 @@ inline constexpr std::int64_t kMaxPageOffset = 10'000'000;
 inline constexpr std::size_t kMaxFilterBytes = 2000;
 
 // args[key] when it is a JSON string, untrimmed; otherwise the empty text
-// (also when args is not an object).
-std::string arg_str(const Json& args, std::string_view key);
+// (also when args is not an object). INVALID_INPUT for a text holding U+0000,
+// which no query may be given (refuse_nul).
+Result<std::string> arg_str(const Json& args, std::string_view key);
 
 // arg_str for each key, in the order of the keys.
-std::vector<std::string> filter_values(const Json& args, std::span<const std::string_view> keys);
+Result<std::vector<std::string>> filter_values(const Json& args, std::span<const std::string_view> keys);
 
 // INVALID_DATE for a non-empty `from`/`to` that is not a real %Y-%m-%d date or
 // a `from` later than `to`; then INVALID_INPUT for any of the ten filter
-// texts over 2000 bytes.
+// texts over 2000 bytes or holding U+0000.
 Result<void> validate_list_filters(const Json& args);
 
 // Rows per page from `limit`: 50 unless it is a JSON integer, clamped to

@@ -33,8 +33,8 @@ struct LedgerSelection {
 // Dates are the documents' dates, not the posting times. Text searches look
 // for the products and documents first, so the movements come from their
 // indexes instead of a pass over the whole ledger.
-LedgerSelection select_movements(const Json& args) {
-  const auto filter = filter_values(args, kListFilterKeys);  // in the keys' fixed order
+Result<LedgerSelection> select_movements(const Json& args) {
+  const auto filter = DEPOT_TRY(filter_values(args, kListFilterKeys));  // in the keys' fixed order
   const std::string &from = filter[0], &to = filter[1], &warehouse = filter[2], &product = filter[3],
                     &kind = filter[4], &category = filter[5], &search = filter[6], &operator_text = filter[7],
                     &document = filter[8], &reference = filter[9];
@@ -112,7 +112,7 @@ Result<void> add_checked(std::int64_t& sum, std::int64_t value) {
 EngineResult movement_ledger(database::Connection& connection, const Json& args, bool for_export,
                              RowSink* export_rows) {
   DEPOT_TRY_VOID(validate_list_filters(args));
-  const LedgerSelection selection = select_movements(args);
+  const LedgerSelection selection = DEPOT_TRY(select_movements(args));
   const auto& values = selection.conditions.values();
 
   Json per_unit = DEPOT_TRY(query_json(connection, totals_sql(selection), values));

@@ -14,7 +14,7 @@ namespace {
 // first, then exact SKU matches, then by name and id), then only its rows get
 // their unit and their stock. The barcode is matched whole only.
 Result<Json> search_page(database::Connection& connection, const Json& args) {
-  const std::string search = arg_str(args, "search");
+  const std::string search = DEPOT_TRY(arg_str(args, "search"));
   std::vector<database::SqlValue> values;
   std::string rank = "2";
   SqlConditions where;
@@ -27,9 +27,13 @@ Result<Json> search_page(database::Connection& connection, const Json& args) {
         " OR p.sku LIKE ? ESCAPE '\\')",
         {search, search, pattern, pattern});
   }
-  if (auto category = arg_str(args, "category_id"); !category.empty()) where.add("p.category_id=?", {category});
-  if (auto active = arg_str(args, "active"); !active.empty()) where.add("p.active=CAST(? AS INTEGER)", {active});
-  if (auto unit = arg_str(args, "unit_id"); !unit.empty()) where.add("p.unit_id=?", {unit});
+  if (auto category = DEPOT_TRY(arg_str(args, "category_id")); !category.empty()) {
+    where.add("p.category_id=?", {category});
+  }
+  if (auto active = DEPOT_TRY(arg_str(args, "active")); !active.empty()) {
+    where.add("p.active=CAST(? AS INTEGER)", {active});
+  }
+  if (auto unit = DEPOT_TRY(arg_str(args, "unit_id")); !unit.empty()) where.add("p.unit_id=?", {unit});
   values.insert(values.end(), where.values().begin(), where.values().end());
   values.emplace_back(page_limit(args));
   values.emplace_back(page_offset(args));

@@ -37,17 +37,19 @@ const std::string kRowColumns =
 
 // The conditions of the filters that were given. An alert other than the
 // five known words matches no row, as no row carries it.
-SqlConditions select_pairs(const Json& args) {
+Result<SqlConditions> select_pairs(const Json& args) {
   SqlConditions where;
-  if (auto warehouse = arg_str(args, "warehouse_id"); !warehouse.empty()) where.add("w.id=?", {warehouse});
-  if (auto product = arg_str(args, "product_id"); !product.empty()) where.add("p.id=?", {product});
-  if (auto category = arg_str(args, "category_id"); !category.empty()) where.add("p.category_id=?", {category});
-  if (auto search = arg_str(args, "search"); !search.empty()) {
+  if (auto warehouse = DEPOT_TRY(arg_str(args, "warehouse_id")); !warehouse.empty()) where.add("w.id=?", {warehouse});
+  if (auto product = DEPOT_TRY(arg_str(args, "product_id")); !product.empty()) where.add("p.id=?", {product});
+  if (auto category = DEPOT_TRY(arg_str(args, "category_id")); !category.empty()) {
+    where.add("p.category_id=?", {category});
+  }
+  if (auto search = DEPOT_TRY(arg_str(args, "search")); !search.empty()) {
     const std::string pattern = contains_pattern(search);
     where.add("(p.name LIKE ? ESCAPE '\\' OR p.sku LIKE ? ESCAPE '\\' OR p.barcode=? COLLATE NOCASE)",
               {pattern, pattern, search});
   }
-  const std::string alert = arg_str(args, "alert");
+  const std::string alert = DEPOT_TRY(arg_str(args, "alert"));
   if (alert == "low") {
     where.add("(" + std::string(kAlert) + ")<>'ok'");
   } else if (!alert.empty()) {
@@ -163,7 +165,7 @@ Result<std::int64_t> export_pairs(database::Connection& connection, const SqlCon
 EngineResult stock_report(database::Connection& connection, const Json& args, bool for_export,
                           RowSink* export_rows) {
   DEPOT_TRY_VOID(validate_list_filters(args));
-  const SqlConditions where = select_pairs(args);
+  const SqlConditions where = DEPOT_TRY(select_pairs(args));
   if (export_rows != nullptr) {
     const std::int64_t total = DEPOT_TRY(export_pairs(connection, where, *export_rows));
     return Json{{"rows", Json::array()}, {"total", total}};
