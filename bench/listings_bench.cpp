@@ -204,6 +204,17 @@ void BM_ProductSearchLatePage(benchmark::State& state) {
                   {offset}});
 }
 
+// Part of a product name, in other letter case: ten of the 100,000 products,
+// beside plain LIKE, which ignores the case of ASCII letters only.
+void BM_ProductSearchText(benchmark::State& state) {
+  const std::string search = "PRODUCT-000424";
+  measure(state, {[search](auto& connection) { return product_search(connection, Json{{"search", search}}); },
+                  {"SELECT p.*,u.name FROM products p JOIN units u ON u.id=p.unit_id WHERE p.sku=?1 COLLATE NOCASE "
+                   "OR p.barcode=?1 COLLATE NOCASE OR p.name LIKE '%'||?1||'%' OR p.sku LIKE '%'||?1||'%' "
+                   "ORDER BY p.name,p.id LIMIT 50"},
+                  {search}});
+}
+
 BENCHMARK(BM_Dashboard)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_LedgerFirstPage)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_LedgerOneProduct)->Apply(bench::at_both_database_sizes);
@@ -212,6 +223,7 @@ BENCHMARK(BM_LedgerTextSearch)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_StockReportLatePage)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_StockReportAlertsLow)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_ProductSearchLatePage)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_ProductSearchText)->Apply(bench::at_both_database_sizes);
 
 }  // namespace
 

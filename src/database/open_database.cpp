@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "database/folded_search.hpp"
 #include "database/migrate_schema.hpp"
 #include "database/schema_scripts.hpp"
 #include "database/single_row.hpp"
@@ -53,6 +54,7 @@ Result<Connection> open_main_database(const std::filesystem::path& path) {
   // call functions with side effects nor be rewritten by SQL. The schema this
   // program makes needs neither, so the settings stay for the connection's life.
   if (!connection->distrust_schema()) return fail("STORAGE_ERROR");
+  if (!add_folded_search(*connection)) return fail("STORAGE_ERROR");
   if (!connection->set_busy_timeout(5000)) return fail("STORAGE_ERROR");
   // The write-ahead log is switched on only once the file has passed the
   // start-up check: switching earlier would rewrite the header of a file

@@ -1,6 +1,9 @@
 // "Contains" filters match the user's text as written: %, _ and the
 // backslash are ordinary characters, never wildcards or escapes. Each search
 // text has a decoy that a wildcard or a dropped backslash would also match.
+// They ignore letter case for every letter, not only the ASCII ones:
+// products, stock report, ledger (products, references and operators) and
+// documents. Codes that must be unique keep their own rules.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,7 +16,21 @@ namespace {
 
 using Names = std::set<std::string>;
 
-class LiteralSearch : public Phase2Test {
+class ContainsSearch : public Phase2Test {
+ protected:
+  Json reply(std::string_view operation, Json args) {
+    auto result = admin_call(operation, args);
+    EXPECT_TRUE(result) << operation << " " << args.dump() << ": " << result.error();
+    return result ? *result : Json();
+  }
+  static Names names(const Json& rows, const char* key) {
+    Names found;
+    for (const auto& row : rows) found.insert(row[key].get<std::string>());
+    return found;
+  }
+};
+
+class LiteralSearch : public ContainsSearch {
  protected:
   void SetUp() override {
     Phase2Test::SetUp();
@@ -42,17 +59,6 @@ class LiteralSearch : public Phase2Test {
     }
   }
 
-  Json reply(std::string_view operation, Json args) {
-    auto result = admin_call(operation, args);
-    EXPECT_TRUE(result) << operation << " " << args.dump() << ": " << result.error();
-    return result ? *result : Json();
-  }
-  static Names names(const Json& rows, const char* key) {
-    Names found;
-    for (const auto& row : rows) found.insert(row[key].get<std::string>());
-    return found;
-  }
-
   std::string warehouse;
 };
 
@@ -77,6 +83,68 @@ TEST_F(LiteralSearch, EveryContainsFilterMatchesTheTextAsWritten) {
     EXPECT_EQ(names(reply("commercial.ledger", {{"operator_id", c.text}})["rows"], "operator"), c.documents);
     EXPECT_EQ(reply("commercial.ledger", {{"reference", c.text}})["total"], 0);
   }
+}
+
+class FoldedSearch : public ContainsSearch {
+ protected:
+  void SetUp() override {
+    Phase2Test::SetUp();
+    warehouse = add_warehouse("Central");
+    const std::pair<const char*, const char*> products[] = {
+        {"Éclair au café", "ÉCL-1"}, {"Thé à la menthe", "THE-2"}, {"Straße Ölfarbe", "OEL-3"},
+        {"ΣΟΦΙΑ Ελιές", "OLI-4"},    {"Plain", "PLN-5"},
+    };
+    for (const auto& [name, sku] : products) {
+      const std::string id = add_product(name, {{"sku", sku}});
+      post("entry", warehouse, {{id, 1000}}, "2025-03-01", {{"reason", std::string("Réception ") + name}});
+    }
+    exec("UPDATE users SET name='Émilie Ouardi' WHERE username='admin'");
+  }
+
+  std::string warehouse;
+};
+
+TEST_F(FoldedSearch, EveryContainsSearchIgnoresLetterCase) {
+  struct Case {
+    std::string text;
+    Names products;  // by name or SKU; documents by their reason "Réception <name>"
+  };
+  const Case cases[] = {
+      {"éclair", {"Éclair au café"}},
+      {"THÉ", {"Thé à la menthe"}},
+      {"ÉCLAIR AU CAFÉ", {"Éclair au café"}},
+      {"strasse", {"Straße Ölfarbe"}},  // ß folds to ss
+      {"ölFARBE", {"Straße Ölfarbe"}},
+      {"σοφια", {"ΣΟΦΙΑ Ελιές"}},       // final and medial sigma alike
+      {"ΕΛΙΈΣ", {"ΣΟΦΙΑ Ελιές"}},
+      {"eclair", {}},                   // é is not e: accents still count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(names(reply("products.search", {{"search", c.text}}), "name"), c.products);
+    EXPECT_EQ(names(reply("commercial.stock", {{"search", c.text}})["rows"], "name"), c.products);
+    EXPECT_EQ(names(reply("commercial.ledger", {{"search", c.text}})["rows"], "product"), c.products);
+    Names reasons;
+    for (const auto& name : c.products) reasons.insert("Réception " + name);
+    EXPECT_EQ(names(reply("commercial.documents", {{"search", c.text}}), "reason"), reasons);
+  }
+  // SKUs, references and operator names are searched the same way.
+  EXPECT_EQ(names(reply("products.search", {{"search", "écl-1"}}), "name"), Names{"Éclair au café"});
+  EXPECT_EQ(names(reply("commercial.stock", {{"search", "écl-1"}})["rows"], "name"), Names{"Éclair au café"});
+  EXPECT_EQ(reply("commercial.ledger", {{"operator_id", "ÉMILIE"}})["total"], 5);
+  EXPECT_EQ(reply("commercial.ledger", {{"reference", "ent-2025"}})["total"], 5);
+}
+
+TEST_F(FoldedSearch, UniqueCodesKeepTheirOwnComparison) {
+  // SKUs stay unique without regard to ASCII case only: "écl-1" is not "ÉCL-1".
+  EXPECT_EQ(error_of("catalog.save", {{"entity", "products"},
+                                      {"record", {{"sku", "écl-1"}, {"name", "Autre"}, {"unit_id", "piece"}}}},
+                     admin),
+            "");
+  EXPECT_EQ(error_of("catalog.save", {{"entity", "products"},
+                                      {"record", {{"sku", "pln-5"}, {"name", "Autre"}, {"unit_id", "piece"}}}},
+                     admin),
+            "DUPLICATE_REFERENCE");
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ EngineResult list_documents(AppState& state, const SessionUser& /*user*/, const 
   // on the row ids alone, then only its rows get their warehouse and status.
   SqlConditions where;
   if (const std::string search = DEPOT_TRY(arg_str(args, "search")); !search.empty()) {
-    const std::string pattern = contains_pattern(search);
-    where.add("(d.reference LIKE ? ESCAPE '\\' OR d.reason LIKE ? ESCAPE '\\')", {pattern, pattern});
+    const std::string needle = contains_needle(search);
+    where.add("(folded_contains(d.reference,?) OR folded_contains(d.reason,?))", {needle, needle});
   }
   const std::string sql = std::string("SELECT d.*,w.name AS warehouse,") + kDocumentStatusColumn +
                           " FROM (SELECT d.rowid AS document FROM documents d" + where.where() +

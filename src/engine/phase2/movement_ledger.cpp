@@ -47,21 +47,21 @@ Result<LedgerSelection> select_movements(const Json& args) {
   if (!kind.empty()) where.add("(m.kind=? OR d.kind=?)", {kind, kind});
   if (!category.empty()) where.add("p.category_id=?", {category});
   if (!search.empty()) {
-    const std::string pattern = contains_pattern(search);
+    const std::string needle = contains_needle(search);
     where.add(
-        "(m.product_id IN (SELECT id FROM products WHERE name LIKE ? ESCAPE '\\' OR sku LIKE ? ESCAPE '\\'"
+        "(m.product_id IN (SELECT id FROM products WHERE folded_contains(name,?) OR folded_contains(sku,?)"
         " OR barcode=? COLLATE NOCASE)"
-        " OR m.document_id IN (SELECT id FROM documents WHERE reference LIKE ? ESCAPE '\\'))",
-        {pattern, pattern, search, pattern});
+        " OR m.document_id IN (SELECT id FROM documents WHERE folded_contains(reference,?)))",
+        {needle, needle, search, needle});
   }
   if (!operator_text.empty()) {
-    where.add("(d.operator_id=? OR u.name LIKE ? ESCAPE '\\' OR u.username=? COLLATE NOCASE)",
-              {operator_text, contains_pattern(operator_text), operator_text});
+    where.add("(d.operator_id=? OR folded_contains(u.name,?) OR u.username=? COLLATE NOCASE)",
+              {operator_text, contains_needle(operator_text), operator_text});
   }
   if (!document.empty()) where.add("m.document_id=?", {document});
   if (!reference.empty()) {
-    where.add("m.document_id IN (SELECT id FROM documents WHERE reference LIKE ? ESCAPE '\\')",
-              {contains_pattern(reference)});
+    where.add("m.document_id IN (SELECT id FROM documents WHERE folded_contains(reference,?))",
+              {contains_needle(reference)});
   }
   selection.documents = !from.empty() || !to.empty() || !kind.empty() || !operator_text.empty();
   selection.products = !category.empty();

@@ -21,11 +21,11 @@ Result<Json> search_page(database::Connection& connection, const Json& args) {
   if (!search.empty()) {
     rank = "CASE WHEN p.barcode=? COLLATE NOCASE THEN 0 WHEN p.sku=? COLLATE NOCASE THEN 1 ELSE 2 END";
     values = {search, search};
-    const std::string pattern = contains_pattern(search);
+    const std::string needle = contains_needle(search);
     where.add(
-        "(p.sku=? COLLATE NOCASE OR p.barcode=? COLLATE NOCASE OR p.name LIKE ? ESCAPE '\\'"
-        " OR p.sku LIKE ? ESCAPE '\\')",
-        {search, search, pattern, pattern});
+        "(p.sku=? COLLATE NOCASE OR p.barcode=? COLLATE NOCASE OR folded_contains(p.name,?)"
+        " OR folded_contains(p.sku,?))",
+        {search, search, needle, needle});
   }
   if (auto category = DEPOT_TRY(arg_str(args, "category_id")); !category.empty()) {
     where.add("p.category_id=?", {category});

@@ -1,17 +1,10 @@
 #include "engine/phase2/sql_conditions.hpp"
 
+#include "database/folded_search.hpp"
+
 namespace depot {
 
-std::string contains_pattern(std::string_view text) {
-  std::string pattern = "%";
-  pattern.reserve(text.size() + 2);
-  for (const char c : text) {
-    if (c == '\\' || c == '%' || c == '_') pattern.push_back('\\');
-    pattern.push_back(c);
-  }
-  pattern.push_back('%');
-  return pattern;
-}
+std::string contains_needle(std::string_view text) { return database::fold_case(text); }
 
 void SqlConditions::add(std::string_view condition, std::vector<database::SqlValue> values) {
   conditions_.emplace_back(condition);

@@ -14,10 +14,10 @@
 
 namespace depot {
 
-// "%" + text + "%" with the backslash, % and _ escaped by a backslash: the
-// text matches itself only, letter case aside. Pair it with
-// "LIKE ? ESCAPE '\'".
-std::string contains_pattern(std::string_view text);
+// The search text of a "contains" condition, case-folded: pair it with
+// "folded_contains(column,?)" (database/folded_search.hpp). The text matches
+// itself only, letter case aside: %, _ and the backslash are plain characters.
+std::string contains_needle(std::string_view text);
 
 class SqlConditions {
  public:

@@ -45,9 +45,9 @@ Result<SqlConditions> select_pairs(const Json& args) {
     where.add("p.category_id=?", {category});
   }
   if (auto search = DEPOT_TRY(arg_str(args, "search")); !search.empty()) {
-    const std::string pattern = contains_pattern(search);
-    where.add("(p.name LIKE ? ESCAPE '\\' OR p.sku LIKE ? ESCAPE '\\' OR p.barcode=? COLLATE NOCASE)",
-              {pattern, pattern, search});
+    const std::string needle = contains_needle(search);
+    where.add("(folded_contains(p.name,?) OR folded_contains(p.sku,?) OR p.barcode=? COLLATE NOCASE)",
+              {needle, needle, search});
   }
   const std::string alert = DEPOT_TRY(arg_str(args, "alert"));
   if (alert == "low") {
