@@ -239,5 +239,38 @@ TEST_F(NativeDocuments, LongDocumentsArePrintedPageByPage) {
   }
 }
 
+// The footer after the last row: below it when it fits, else at the top of
+// a page of its own; never cut, and no page left blank. The row counts put
+// the end of the footer just above the foot of the second page, and just
+// past it.
+TEST_F(NativeDocuments, TheFooterStaysWholeAfterTheLastRow) {
+  set_company({{"company", "Atlas"},
+               {"ice", "001525879000062"},
+               {"address", "12, rue des Orangers"},
+               {"phone", "+212 522 00 00 00"},
+               {"email", "contact@atlas.ma"},
+               {"document_note", "Ligne une de la note.\nLigne deux de la note.\nLigne trois."}});
+  for (const int count : {48, 49, 50}) {
+    Json rows = Json::array();
+    for (int i = 0; i < count; ++i) rows.push_back({marker('D', i), kFrench.product, std::to_string(i)});
+    const fs::path target = out / ("footer-" + std::to_string(count) + ".pdf");
+    ASSERT_EQ(run_job("pdf", page_args({{"headers", {"Code", "Article", "Qté"}}, {"rows", rows},
+                                        {"path", target.string()}})),
+              "ok")
+        << count;
+    const std::vector<PrintedPage> pages = read_pages(target);
+    ASSERT_FALSE(pages.empty()) << count;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      EXPECT_TRUE(std::ranges::any_of(pages[i].lines, [](const std::string& line) { return !line.empty(); }))
+          << count << " rows: page " << i + 1 << " is blank";
+    const auto& last = pages.back().lines;
+    for (const char* footer : {"Korvel Depot One", "Ligne une de la note.", "Ligne trois."})
+      EXPECT_TRUE(std::ranges::any_of(last, [&](const std::string& line) { return line.find(footer) != std::string::npos; }))
+          << count << " rows: " << footer << " is not on the last page";
+    const auto last_row = page_of(pages, marker('D', count - 1));
+    EXPECT_TRUE(last_row && *last_row + 2 >= pages.size()) << count << " rows: the last row is not before the footer";
+  }
+}
+
 }  // namespace
 }  // namespace depot::testing

@@ -40,7 +40,8 @@ constexpr const char* kLayOutPages = R"js((pageWidthMm, pageHeightMm) => {
   const tableBox = table.getBoundingClientRect();
   const boxes = rows.map((row) => row.getBoundingClientRect());
   const headHeight = rows.length ? boxes[0].top - tableBox.top : tableBox.height;
-  const afterHeight = document.body.getBoundingClientRect().bottom - tableBox.bottom;
+  // To the end of the document, with the last margin that runs out of the body.
+  const afterHeight = root.getBoundingClientRect().bottom - tableBox.bottom;
   const breakBefore = (element) => { element.style.breakBefore = 'page'; };
 
   // Chunks of rows, one per page: [first, end).
