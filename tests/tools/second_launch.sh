@@ -16,12 +16,17 @@ main_windows() {
   xwininfo -root -children 2>/dev/null | awk '/"Korvel Depot One": \("org.korvel.depotone"/ && /1366x800/ { print $1 }'
 }
 
+# True once the window is on screen (mapped), not only created.
+viewable() {
+  xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"
+}
+
 # The top-level windows, the top one first: "window" for the first
 # instance's main window, "cover" for the window put over it.
 stacking() {
   xwininfo -root -children 2>/dev/null | awk -v window="$window" '
     $1 == window { print "window" }
-    /"xmessage": / { print "cover" }'
+    /"Event Tester": / { print "cover" }'
 }
 
 # wait_for ORDER: waits (at most 60 s) until the two windows stand in ORDER.
@@ -40,14 +45,16 @@ DEPOTONE_SMOKE_SCRIPT='await new Promise((r) => setTimeout(r, 140000));' "$app" 
 first=$!
 window=""
 deadline=$((SECONDS + 120))
-while [ -z "$window" ] && [ "$SECONDS" -lt "$deadline" ]; do
+while { [ -z "$window" ] || ! viewable "$window"; } && [ "$SECONDS" -lt "$deadline" ]; do
   sleep 0.1
   window="$(main_windows)"
 done
 [ -n "$window" ] || problem "the first window never showed"
-xmessage -geometry 500x400+400+200 "cover" >/dev/null 2>&1 &
+# The cover is a bare Xlib window (xev draws no text, so it needs no fonts).
+xev -geometry 500x400+400+200 >/dev/null 2>"$work/cover.err" &
 cover=$!
-wait_for "cover window" || problem "the cover window did not go over the first window"
+wait_for "cover window" ||
+  problem "the cover window did not go over the first window: $(stacking | tr '\n' ' ')$(cat "$work/cover.err")"
 
 mkdir -p "$work/second-data"
 XDG_DATA_HOME="$work/second-data" DEPOTONE_SMOKE_SCRIPT='return "second window";' "$app" \
