@@ -83,6 +83,7 @@ EngineResult catalog_save(AppState& state, const SessionUser& user, const Json& 
   const std::string name = DEPOT_TRY(read_record_name(record));
   const Json& given_id = record_value(record, "id");
   const bool existing = given_id.is_string() && !given_id.get_ref<const std::string&>().empty();
+  if (existing) DEPOT_TRY_VOID(refuse_nul(given_id.get_ref<const std::string&>()));
   const std::string id = existing ? given_id.get<std::string>() : DEPOT_TRY(new_id());
 
   auto& connection = state.connection;

@@ -28,6 +28,7 @@ Result<database::SqlValue> active_value(const Json& value) {
 Result<database::SqlValue> category_value(database::Connection& connection, const Json& value) {
   if (!value.is_string()) return database::SqlValue(nullptr);
   const auto& category_id = value.get_ref<const std::string&>();
+  DEPOT_TRY_VOID(refuse_nul(category_id));
   DEPOT_TRY_VOID(check_active_reference(connection, "categories", category_id));
   return database::SqlValue(category_id);
 }
@@ -58,6 +59,7 @@ EngineResult bulk_update_products(AppState& state, const SessionUser& user, cons
   for (const Json& id : ids) {
     if (!id.is_string()) return fail("INVALID_INPUT");
     const auto& product_id = id.get_ref<const std::string&>();
+    DEPOT_TRY_VOID(refuse_nul(product_id));
     if (archiving) DEPOT_TRY_VOID(ensure_not_in_use(connection, "products", product_id));
     DEPOT_TRY_VOID(execute_statement(connection, sets_active ? kSetActiveSql : kSetCategorySql,
                                      {product_id, new_value}));
