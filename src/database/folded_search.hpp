@@ -10,7 +10,7 @@
 
 namespace depot::database {
 
-// The text case-folded. Ill-formed UTF-8 sequences become U+FFFD.
+// The text case-folded. Ill-formed UTF-8 bytes are kept as they are.
 std::string fold_case(std::string_view text);
 
 // Adds to the connection the SQL function folded_contains(text, needle): 1
