@@ -105,7 +105,10 @@ const screens = [
     },
     header: (text) => text.name,
     title: (text) => text.stock,
-    fileName: () => `Etat_Stock_${today()}.pdf`,
+    // The date is the page's own: this chromium's time-zone data puts
+    // Casablanca at UTC+0 in winter, a day behind the engine from 23:00 UTC
+    // (the real window's WebKit agrees with the engine).
+    fileName: (reference, pageToday) => `Etat_Stock_${pageToday}.pdf`,
   },
 ];
 
@@ -145,7 +148,9 @@ for (const screen of screens) {
       await page.getByRole('status').filter({ hasText: text.pdfSaved }).waitFor();
       const [save, job] = await host.dialogLog();
       assert.equal(save.cmd, 'plugin:dialog|save');
-      assert.equal(save.args.options.defaultPath, screen.fileName(reference));
+      const pageToday = await page.evaluate(() =>
+        new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Casablanca' }).format(new Date()));
+      assert.equal(save.args.options.defaultPath, screen.fileName(reference, pageToday));
       assert.equal(job.cmd, 'stock_document');
       assert.equal(job.args.action, 'pdf');
       assert.equal(typeof job.args.token, 'string');
