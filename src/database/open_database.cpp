@@ -15,14 +15,31 @@ namespace depot::database {
 
 namespace {
 
+// The most of the file that validation maps into memory (SQLite's own bound).
+constexpr std::int64_t kValidationMapBytes = 0x7fff0000;
+
+// Validation reads every page of the file, some of them several times, so it
+// runs on a connection of its own that reads the file through a memory
+// mapping and a large page cache. That connection is closed before the
+// program serves anything: neither the cache nor the mapping stays with the
+// connection that serves, and a read error inside the mapping, which ends the
+// process, can only happen while it starts.
+Result<void> validate_on_own_connection(const std::string& file_name) {
+  auto connection = Connection::open(file_name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+  if (!connection || !connection->distrust_schema() || !connection->set_busy_timeout(5000) ||
+      !connection->exec("PRAGMA mmap_size=" + std::to_string(kValidationMapBytes)))
+    return fail("STORAGE_ERROR");
+  return validate_database(*connection);
+}
+
 // Validate, bring to the current version, validate again. A file already at
 // the current version is not written by the migration, so checking it a
 // second time could only repeat the first answer.
-Result<void> startup_check(Connection& connection) {
-  DEPOT_TRY_VOID(validate_database(connection));
+Result<void> startup_check(Connection& connection, const std::string& file_name) {
+  DEPOT_TRY_VOID(validate_on_own_connection(file_name));
   const bool migrated = DEPOT_TRY(migrate_schema(connection));
   if (!migrated) return {};
-  return validate_database(connection);
+  return validate_on_own_connection(file_name);
 }
 
 Result<void> write_schema_when_empty(Connection& connection) {
@@ -61,7 +78,7 @@ Result<Connection> open_main_database(const std::filesystem::path& path) {
   // that is then refused.
   if (!connection->exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;")) return fail("STORAGE_ERROR");
   DEPOT_TRY_VOID(write_schema_when_empty(*connection));
-  DEPOT_TRY_VOID(startup_check(*connection));
+  DEPOT_TRY_VOID(startup_check(*connection, text));
   if (!connection->exec("PRAGMA journal_mode=WAL;")) return fail("STORAGE_ERROR");
   return std::move(*connection);
 }

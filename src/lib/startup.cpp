@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <system_error>
@@ -47,11 +51,28 @@ bool create_folders(const std::filesystem::path& folder) {
   return errno == EEXIST && std::filesystem::is_directory(folder, ec);
 }
 
+// The start-up check reads the whole file through a large page cache of its
+// own; once it is closed, that memory goes back to the system instead of
+// staying with the process for as long as it runs. From then on the
+// allocator keeps what it has below 16 MiB rather than returning the top of
+// its heap whenever a request frees memory there and asking for it again at
+// the next: each page asked again costs a page fault, which on a virtual
+// machine costs more than a small request's own work.
+void settle_memory_after_start_up() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+  constexpr int kKeptBytes = 16 << 20;
+  ::mallopt(M_TRIM_THRESHOLD, kKeptBytes);
+  ::mallopt(M_MMAP_THRESHOLD, kKeptBytes);
+#endif
+}
+
 }  // namespace
 
 Result<std::unique_ptr<AppState>> open_app_state(const std::filesystem::path& data_dir) {
   if (data_dir.empty() || !create_folders(data_dir)) return fail("STORAGE_ERROR");
   auto connection = database::open_main_database(data_dir / kDatabaseFileName);
+  settle_memory_after_start_up();
   if (!connection) return fail(connection.error());
   remove_startup_leftovers(data_dir);
   auto state = std::make_unique<AppState>();

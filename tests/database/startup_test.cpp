@@ -59,6 +59,9 @@ TEST(OpenMainDatabase, CreatesAMissingFilePrivateAtTheCurrentVersionInWalMode) {
   EXPECT_EQ(std::get<0>(**mode), "wal");
   EXPECT_EQ(count(*opened, "PRAGMA foreign_keys"), 1);
   EXPECT_EQ(count(*opened, "PRAGMA synchronous"), 2);  // FULL
+  // The file is mapped only while it is checked: a read error inside a
+  // mapping ends the process.
+  EXPECT_EQ(count(*opened, "PRAGMA mmap_size"), 0);
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600);
