@@ -17,7 +17,8 @@ Result<PageWindow> page_window(const Json& args, bool for_export, std::int64_t t
 Result<void> CountedExportRows::columns(const database::Statement& statement) { return next_.columns(statement); }
 
 Result<void> CountedExportRows::row(const database::Statement& statement) {
-  if (++rows_ > kMaxExportRows || failure_) return {};
+  if (++rows_ > kMaxExportRows) return fail("EXPORT_LIMIT");  // no need to read further
+  if (failure_) return {};
   if (auto handed = next_.row(statement); !handed) failure_ = std::move(handed.error());
   return {};
 }

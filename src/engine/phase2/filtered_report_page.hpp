@@ -36,8 +36,8 @@ Result<PageWindow> page_window(const Json& args, bool for_export, std::int64_t t
 
 // The rows of an export read in the same pass that counts them: every row is
 // counted, and handed on to `next` while there are at most kMaxExportRows of
-// them and `next` has not failed. The query that feeds it needs to read no
-// more than one row past the limit.
+// them and `next` has not failed. The row past the limit stops the query with
+// EXPORT_LIMIT, so the query that feeds it needs no LIMIT of its own.
 class CountedExportRows : public RowSink {
  public:
   explicit CountedExportRows(RowSink& next) : next_(next) {}

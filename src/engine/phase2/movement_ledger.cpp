@@ -86,6 +86,16 @@ std::string page_sql(const LedgerSelection& selection) {
          " JOIN users u ON u.id=d.operator_id ORDER BY m.rowid DESC";
 }
 
+// Every matching movement with its names, newest first, for an export: one
+// pass that joins each movement as it is read, as a plain statement would.
+std::string export_sql(const LedgerSelection& selection) {
+  return kLedgerColumns +
+         " FROM movements m JOIN products p ON p.id=m.product_id JOIN units un ON un.id=p.unit_id"
+         " JOIN warehouses w ON w.id=m.warehouse_id JOIN documents d ON d.id=m.document_id"
+         " JOIN users u ON u.id=d.operator_id" +
+         selection.conditions.where() + " ORDER BY m.rowid DESC";
+}
+
 // Count, entries and exits of the matching movements per unit name, in one
 // pass; the reply's total and summary are their sums. The movements are
 // summed per product first, so each product's unit is looked up once, not
@@ -114,6 +124,13 @@ EngineResult movement_ledger(database::Connection& connection, const Json& args,
   DEPOT_TRY_VOID(validate_list_filters(args));
   const LedgerSelection selection = DEPOT_TRY(select_movements(args));
   const auto& values = selection.conditions.values();
+  if (export_rows != nullptr) {
+    // Read in the one pass that counts them; the sums are not exported.
+    CountedExportRows counted(*export_rows);
+    DEPOT_TRY_VOID(query_rows(connection, export_sql(selection), values, counted));
+    const std::int64_t total = DEPOT_TRY(counted.total());
+    return Json{{"rows", Json::array()}, {"total", total}};
+  }
 
   Json per_unit = DEPOT_TRY(query_json(connection, totals_sql(selection), values));
   std::int64_t total = 0, entries = 0, exits = 0;
@@ -127,8 +144,7 @@ EngineResult movement_ledger(database::Connection& connection, const Json& args,
   }
 
   const PageWindow window = DEPOT_TRY(page_window(args, for_export, total));
-  Json rows = DEPOT_TRY(query_json_or_export(connection, page_sql(selection),
-                                             with_values(values, {window.limit, window.offset}), export_rows));
+  Json rows = DEPOT_TRY(query_json(connection, page_sql(selection), with_values(values, {window.limit, window.offset})));
   return Json{{"rows", std::move(rows)},
               {"total", total},
               {"summary", {{"entries", entries}, {"exits", exits}}},

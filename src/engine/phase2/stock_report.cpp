@@ -151,12 +151,13 @@ Result<Json> read_page(database::Connection& connection, const SqlConditions& wh
 
 // An export that hands its rows on reads them in the one pass that counts
 // them, and answers only their count. Up to 100000 rows the summary's sums
-// cannot overflow, so leaving them out changes no answer.
+// cannot overflow, so leaving them out changes no answer. The statement has
+// no LIMIT: with one, SQLite sorts the same rows more slowly.
 Result<std::int64_t> export_pairs(database::Connection& connection, const SqlConditions& where, RowSink& rows) {
   const std::string sql = kRowColumns + kPairs + where.and_all() +
-                          " ORDER BY p.name COLLATE BINARY,w.name COLLATE BINARY,p.id,w.id LIMIT ?";
+                          " ORDER BY p.name COLLATE BINARY,w.name COLLATE BINARY,p.id,w.id";
   CountedExportRows counted(rows);
-  DEPOT_TRY_VOID(query_rows(connection, sql, with_values(where.values(), {kMaxExportRows + 1}), counted));
+  DEPOT_TRY_VOID(query_rows(connection, sql, where.values(), counted));
   return counted.total();
 }
 
