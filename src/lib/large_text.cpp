@@ -28,6 +28,24 @@ void advise_huge_pages(std::string& text) {
 #endif
 }
 
+// Has the system back the unused room of `text` with memory on another
+// thread, while the rows are read: on a virtual machine a page of fresh
+// memory costs far more to provide than to write.
+std::thread provide_pages(std::string& text) {
+#if defined(__linux__)
+  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, Linux 5.14
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+  const std::uintptr_t first = (begin + text.size() + kPage - 1) / kPage * kPage;
+  const std::uintptr_t last = (begin + text.capacity()) / kPage * kPage;
+  if (last <= first) return {};
+  return std::thread([first, last] { ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite); });
+#else
+  (void)text;
+  return {};
+#endif
+}
+
 }  // namespace
 
 void make_room(std::string& text, std::size_t bytes) {
@@ -54,11 +72,19 @@ void RowsTextRoom::before_row(std::string& text, std::size_t row_bytes) {
     // room is only an advance: refused, the text grows as usual.
     try {
       make_room(text, rows_left * per_row / 8 * 9 + row_bytes);
+      if (text.capacity() - text.size() >= kLargeText) pages_ = provide_pages(text);
       return;
     } catch (const std::exception&) {
     }
   }
+  if (text.size() + row_bytes > text.capacity()) wait_for_pages();  // the text is about to move
   make_room(text, row_bytes);
 }
+
+void RowsTextRoom::wait_for_pages() {
+  if (pages_.joinable()) pages_.join();
+}
+
+RowsTextRoom::~RowsTextRoom() { wait_for_pages(); }
 
 }  // namespace depot

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace depot {
 
@@ -21,10 +22,15 @@ void make_room(std::string& text, std::size_t bytes);
 class RowsTextRoom {
  public:
   explicit RowsTextRoom(std::int64_t expected_rows) : expected_rows_(expected_rows) {}
+  RowsTextRoom(const RowsTextRoom&) = delete;
+  RowsTextRoom& operator=(const RowsTextRoom&) = delete;
+  ~RowsTextRoom();
   // Before each row: room for at least `row_bytes` more.
   void before_row(std::string& text, std::size_t row_bytes);
 
  private:
+  void wait_for_pages();
+  std::thread pages_;  // asks the system for the room's pages meanwhile
   std::int64_t expected_rows_;
   std::int64_t rows_ = 0;
   std::size_t start_ = 0;  // the text's size before the first row
