@@ -24,9 +24,11 @@ run: release
 test: build
 	@bash scripts/run-tests.sh $(BUILD_DIR)
 
+# Builds the benchmarks in build-bench and runs them (scripts/run-benches.sh).
 bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDEPOTONE_TESTS=OFF -DDEPOTONE_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
+	@bash scripts/run-benches.sh build-bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR) build-bench

@@ -163,17 +163,20 @@ void BM_LedgerOneMonth(benchmark::State& state) {
                   {std::string("2025-03-01"), std::string("2025-03-31")}});
 }
 
-// Part of a product name: ten products and their movements.
+// Part of a product name: ten products and their movements. The plain
+// statement finds the products and documents first and their movements
+// through the movements' indexes, as one would write it by hand.
 void BM_LedgerTextSearch(benchmark::State& state) {
   const std::string search = "Product004242";
   const std::string where =
-      "WHERE p.name LIKE '%'||?1||'%' OR p.sku LIKE '%'||?1||'%' OR p.barcode=?1 COLLATE NOCASE "
-      "OR d.reference LIKE '%'||?1||'%' ";
+      "WHERE m.product_id IN (SELECT id FROM products WHERE name LIKE '%'||?1||'%' OR sku LIKE '%'||?1||'%' "
+      "OR barcode=?1 COLLATE NOCASE) OR m.document_id IN (SELECT id FROM documents WHERE reference LIKE "
+      "'%'||?1||'%') ";
   measure(state, {[search](auto& connection) {
                     return movement_ledger(connection, Json{{"search", search}}, false);
                   },
                   {kLedgerPage + where + "ORDER BY m.rowid DESC LIMIT 50",
-                   kLedgerTotals + "JOIN documents d ON d.id=m.document_id " + where + "GROUP BY un.name"},
+                   kLedgerTotals + where + "GROUP BY un.name"},
                   {search}});
 }
 

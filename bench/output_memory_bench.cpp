@@ -1,50 +1,54 @@
 // Peak memory and time of the whole listings and the CSV exports on the
 // generated database (100,000 products x 10 warehouses: 1,000,000 stock rows,
-// and 1,000,000 movements), each beside a bare program that runs the same
-// SELECT and writes the same bytes.
+// and 100,000 or 1,000,000 movements), each beside a bare program that runs
+// the same SELECT and writes the same bytes.
 //
-// Every measurement runs in a process of its own: this program started again
-// with --measure. The child opens the file with the application's connection
-// settings (without the start-up check, which is measured elsewhere), resets
-// its peak resident size (/proc/self/clear_refs), runs one operation through
-// the dispatcher as the request command does (or the bare program), and
-// prints its time, its peak resident memory (VmHWM) and what it made.
+// Every case has a process of its own for the engine: this program started
+// again with --serve-engine, which starts up as the program does (the
+// database opened with its start-up check) and then runs the case when asked,
+// through the request command, as the window's requests run. Every run of the
+// bare program is a fresh process (--bare). Both reset their peak resident
+// size (/proc/self/clear_refs) before the work and report the whole process's
+// peak (VmHWM) after it. Bare and engine take turns, three rounds.
 //
-// Counters per operation: engine_s and bare_s (best of two runs each),
-// time_ratio and time_limit, out_MiB (the CSV, or the reply of a listing),
-// peak_MiB and peak_limit_MiB (factor x out + 32 MiB). The exported files are
-// compared with the bare program's, byte for byte.
+// Counters per case: time_* (seconds, medians; time_limit when bounded),
+// peak_engine and peak_plain (MiB, the highest of the rounds), peak_limit
+// (80 MiB at rest + factor x out + 32 MiB), out (MiB: the CSV, or the reply
+// of a listing) and rest (MiB: the engine's process once started). The
+// exported files are compared with the bare program's, byte for byte.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/dispatcher.hpp"
 #include "engine/stock_listing_query.hpp"
+#include "lib/request_command.hpp"
+#include "lib/shared_state.hpp"
+#include "lib/startup.hpp"
+#include "support/child_process.hpp"
 #include "support/database_generator.hpp"
-
-extern char** environ;
+#include "support/side_by_side.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using depot::Json;
 
-const depot::bench::DatabaseShape kLarge{.products = 100000, .warehouses = 10, .movements = 1000000};
 constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double kRestingMiB = 80;  // the most the process may hold once started
 constexpr const char* kToken = "bench-token";
 
 // ---------------------------------------------------------------------------
@@ -55,47 +59,32 @@ enum class Bare { stock_report_csv, catalog_csv, stock_csv, stock_rows, movement
 struct Case {
   const char* name;
   const char* operation;
-  const char* args;      // JSON; OUT stands for the output folder
+  const char* args;      // JSON; OUT stands for the output folder, WAREHOUSE for the first warehouse's id
   const char* file;      // the exported file in OUT, or ""
   Bare bare;
-  double memory_factor;  // peak <= factor x out + 32 MiB
+  double memory_factor;  // peak <= 80 MiB + factor x out + 32 MiB
   double time_limit;     // engine <= limit x bare; 0: not bounded
 };
 
 const Case kCases[] = {
     {"commercial.export/stock", "commercial.export",
-     R"({"report":"stock","warehouse_id":"warehouse-001","path":"OUT/commercial.csv"})", "commercial.csv",
-     Bare::stock_report_csv, 3, 2},
-    // Nearly three months of movements: just under the 100,000 rows an export may hold.
+     R"({"report":"stock","warehouse_id":"WAREHOUSE","path":"OUT/commercial.csv"})", "commercial.csv",
+     Bare::stock_report_csv, 3, 1.5},
+    // Nearly three months of movements: just under the 100,000 rows an export
+    // may hold in the larger file.
     {"commercial.export/movements", "commercial.export",
      R"({"report":"movements","from":"2025-01-01","to":"2025-03-30","path":"OUT/ledger.csv"})", "ledger.csv",
-     Bare::ledger_csv, 3, 2},
-    {"products.export", "products.export", R"({"path":"OUT/products.csv"})", "products.csv", Bare::catalog_csv, 3, 2},
-    {"reports.export", "reports.export", R"({"path":"OUT/stock.csv"})", "stock.csv", Bare::stock_csv, 3, 2},
-    {"reports.csv", "reports.csv", "{}", "", Bare::stock_csv, 3, 2},
-    {"reports.stock", "reports.stock", "{}", "", Bare::stock_rows, 2, 1.5},
+     Bare::ledger_csv, 3, 1.5},
+    {"products.export", "products.export", R"({"path":"OUT/products.csv"})", "products.csv", Bare::catalog_csv, 3,
+     1.5},
+    {"reports.export", "reports.export", R"({"path":"OUT/stock.csv"})", "stock.csv", Bare::stock_csv, 3, 1.5},
+    {"reports.csv", "reports.csv", "{}", "", Bare::stock_csv, 3, 1.5},
+    {"reports.stock", "reports.stock", "{}", "", Bare::stock_rows, 2, 1.3},
     {"stock.movements", "stock.movements", "{}", "", Bare::movement_rows, 2, 0},
 };
 
 // ---------------------------------------------------------------------------
-// The child process
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long status_bytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field)) return std::stol(line.substr(std::strlen(field))) * 1024;
-  }
-  return -1;
-}
-
-void reset_peak_memory() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+// The engine's process
 
 depot::database::Connection open_as_the_application(const fs::path& database) {
   auto connection = depot::database::Connection::open(database.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
@@ -107,26 +96,39 @@ depot::database::Connection open_as_the_application(const fs::path& database) {
 
 std::string with_folder(std::string text, const fs::path& out) {
   for (std::size_t at; (at = text.find("OUT")) != std::string::npos;) text.replace(at, 3, out.string());
+  const std::string warehouse = depot::bench::generated_warehouse_id(1);
+  for (std::size_t at; (at = text.find("WAREHOUSE")) != std::string::npos;) text.replace(at, 9, warehouse);
   return text;
 }
 
-// The operation as the request command runs it; its reply goes nowhere.
-std::string run_engine(const fs::path& database, const fs::path& data_dir, const fs::path& out, const Case& c) {
-  depot::AppState state;
-  state.data_dir = data_dir;
-  state.connection = open_as_the_application(database);
-  state.sessions[kToken] = depot::Session{depot::bench::kGeneratedOperatorId, state.now(), state.now()};
-  const Json args = Json::parse(with_folder(c.args, out));
-  reset_peak_memory();
-  const long start_bytes = status_bytes("VmRSS:");
-  const auto start = std::chrono::steady_clock::now();
-  auto reply = depot::dispatch_operation_text(state, kToken, c.operation, args);
-  const double seconds = seconds_since(start);
-  if (!reply) throw std::runtime_error(std::string(c.operation) + ": " + reply.error());
-  std::ostringstream line;
-  line << seconds << ' ' << status_bytes("VmHWM:") << ' ' << start_bytes << ' ' << reply->size();
-  return line.str();
+// Run as --serve-engine DATA_DIR: starts up, prints its resident size, then
+// for each line "CASE OUT" runs that case as the window's request command
+// does (its reply goes nowhere) and prints "seconds peak_bytes reply_bytes".
+int serve_engine(const fs::path& data_dir) {
+  auto opened = depot::open_app_state(data_dir);
+  if (!opened) throw std::runtime_error("start-up: " + opened.error());
+  (*opened)->sessions[kToken] = depot::Session{depot::bench::kGeneratedOperatorId, (*opened)->now(), (*opened)->now()};
+  depot::SharedAppState shared(std::move(*opened));
+  std::printf("%.0f\n", depot::bench::resident_bytes());
+  std::fflush(stdout);
+  int index = 0;
+  std::string out;
+  while (std::cin >> index >> out) {
+    const Case& c = kCases[index];
+    const std::string request = depot::dump_json(
+        Json{{"token", kToken}, {"operation", c.operation}, {"args", Json::parse(with_folder(c.args, out))}});
+    depot::bench::reset_peak_resident();
+    depot::CommandReply reply;
+    const double seconds = depot::bench::seconds_of([&] { reply = depot::handle_stock_request(shared, request); });
+    if (!reply.ok) throw std::runtime_error(std::string(c.operation) + ": " + reply.body);
+    std::printf("%.6f %.0f %zu\n", seconds, depot::bench::peak_resident_bytes(), reply.body.size());
+    std::fflush(stdout);
+  }
+  return 0;
 }
+
+// ---------------------------------------------------------------------------
+// The bare program
 
 // A file written whole, then flushed to the disk, as the exports write theirs.
 void write_file(const fs::path& path, std::string_view bytes) {
@@ -241,7 +243,7 @@ void bare_stock_report(sqlite3* db, BareCsv& csv) {
         csv.text(row, 9, true);
         csv.end_line();
       },
-      {"warehouse-001"});
+      {depot::bench::generated_warehouse_id(1).c_str()});
 }
 
 const char* const kLedgerHeader =
@@ -313,16 +315,17 @@ std::size_t read_every_column(sqlite3* db, const std::string& sql) {
   return bytes;
 }
 
-std::string run_bare(const fs::path& database, const fs::path& out, Bare bare) {
+// Run as --bare DATABASE OUT KIND: prints "seconds peak_bytes made_bytes".
+int run_bare(const fs::path& database, const fs::path& out, Bare bare) {
   depot::database::Connection connection = open_as_the_application(database);
-  reset_peak_memory();
-  const long start_bytes = status_bytes("VmRSS:");
-  const auto start = std::chrono::steady_clock::now();
+  depot::bench::reset_peak_resident();
   std::size_t made = 0;
-  if (bare == Bare::stock_rows || bare == Bare::movement_rows) {
-    made = read_every_column(connection.handle(),
-                             bare == Bare::stock_rows ? depot::stock_rows_sql() : depot::movement_rows_sql());
-  } else {
+  const double seconds = depot::bench::seconds_of([&] {
+    if (bare == Bare::stock_rows || bare == Bare::movement_rows) {
+      made = read_every_column(connection.handle(),
+                               bare == Bare::stock_rows ? depot::stock_rows_sql() : depot::movement_rows_sql());
+      return;
+    }
     BareCsv csv;
     if (bare == Bare::stock_report_csv) bare_stock_report(connection.handle(), csv);
     if (bare == Bare::catalog_csv) bare_catalog(connection.handle(), csv);
@@ -330,67 +333,24 @@ std::string run_bare(const fs::path& database, const fs::path& out, Bare bare) {
     if (bare == Bare::ledger_csv) bare_ledger(connection.handle(), csv);
     write_file(out / "bare.csv", csv.bytes());
     made = csv.bytes().size();
-  }
-  const double seconds = seconds_since(start);
-  std::ostringstream line;
-  line << seconds << ' ' << status_bytes("VmHWM:") << ' ' << start_bytes << ' ' << made;
-  return line.str();
-}
-
-// --measure DATABASE DATA_DIR OUT (engine N | bare N)
-int child_main(char** argv) {
-  try {
-    const fs::path database = argv[2], data_dir = argv[3], out = argv[4];
-    const std::string kind = argv[5];
-    const int index = std::stoi(argv[6]);
-    const std::string line = kind == "engine" ? run_engine(database, data_dir, out, kCases[index])
-                                              : run_bare(database, out, static_cast<Bare>(index));
-    std::printf("%s\n", line.c_str());
-    return 0;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
-  }
+  });
+  std::printf("%.6f %.0f %zu\n", seconds, depot::bench::peak_resident_bytes(), made);
+  return 0;
 }
 
 // ---------------------------------------------------------------------------
 // The parent
 
-struct Measured {
+struct Run {
   double seconds = 0;
   double peak_bytes = 0;
-  double start_bytes = 0;
   double made_bytes = 0;
 };
 
-Measured measure(const fs::path& database, const fs::path& data_dir, const fs::path& out, const std::string& kind,
-                 int index) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string index_text = std::to_string(index);
-  std::vector<std::string> words{self, "--measure", database.string(), data_dir.string(), out.string(), kind, index_text};
-  std::vector<char*> child_argv;
-  for (auto& word : words) child_argv.push_back(word.data());
-  child_argv.push_back(nullptr);
-  pid_t pid;
-  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, child_argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error(kind + " " + index_text + " failed");
-  Measured measured;
-  std::istringstream(text) >> measured.seconds >> measured.peak_bytes >> measured.start_bytes >> measured.made_bytes;
-  return measured;
+Run parse_run(const std::string& line) {
+  Run run;
+  std::istringstream(line) >> run.seconds >> run.peak_bytes >> run.made_bytes;
+  return run;
 }
 
 bool same_file(const fs::path& a, const fs::path& b) {
@@ -404,18 +364,19 @@ bool same_file(const fs::path& a, const fs::path& b) {
   return left.eof() && right.eof();
 }
 
-// A copy of the generated file in a data folder of its own (the exports add
-// audit rows), and a folder outside it for the files.
+// A copy of the generated file of one size in a data folder of its own (the
+// exports add audit rows), and a folder outside it for the files.
 struct Workspace {
   fs::path root, data_dir, database;
-  Workspace() {
-    const auto& source = depot::bench::shared_generated_database(kLarge);
+  explicit Workspace(std::int64_t movements) {
+    const auto& source = depot::bench::shared_generated_database(
+        depot::bench::DatabaseShape{.products = 100000, .warehouses = 10, .movements = movements});
     std::string pattern = (fs::temp_directory_path() / "depot-output-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     root = pattern;
     data_dir = root / "data";
     fs::create_directories(data_dir);
-    database = data_dir / "stock.db";
+    database = data_dir / depot::kDatabaseFileName;
     depot::bench::copy_database(source, database);
   }
   ~Workspace() {
@@ -431,60 +392,73 @@ struct Workspace {
   }
 };
 
-Workspace& workspace() {
-  static Workspace shared;
-  return shared;
+// One copy at a time: the larger one is 700 MB.
+Workspace& workspace(std::int64_t movements) {
+  static std::unique_ptr<Workspace> current;
+  static std::int64_t current_movements = 0;
+  if (!current || current_movements != movements) {
+    current.reset();
+    current = std::make_unique<Workspace>(movements);
+    current_movements = movements;
+  }
+  return *current;
 }
 
 void BM_Output(benchmark::State& bench, int index) {
   const Case& c = kCases[index];
-  Workspace& space = workspace();
-  Measured engine, bare;
-  double best_engine = 1e300, best_bare = 1e300;
+  Workspace& space = workspace(bench.range(0));
+  depot::bench::ChildProcess engine_process({"--serve-engine", space.data_dir.string()});
+  const double resting_bytes = std::stod(engine_process.read_line());
+  depot::bench::Figure seconds;
+  double engine_peak = 0, bare_peak = 0, out_bytes = 0;
   for (auto _ : bench) {
-    for (int run = 0; run < 2; ++run) {
-      const fs::path bare_out = space.fresh_out("bare");
-      const fs::path engine_out = space.fresh_out("engine");
-      bare = measure(space.database, space.data_dir, bare_out, "bare", static_cast<int>(c.bare));
-      best_bare = std::min(best_bare, bare.seconds);
-      engine = measure(space.database, space.data_dir, engine_out, "engine", index);
-      best_engine = std::min(best_engine, engine.seconds);
-      if (*c.file != '\0' && !same_file(engine_out / c.file, bare_out / "bare.csv")) {
-        bench.SkipWithError("the exported file differs from the bare program's");
-        return;
-      }
+    const fs::path bare_out = space.fresh_out("bare");
+    const fs::path engine_out = space.fresh_out("engine");
+    const Run bare = parse_run(depot::bench::output_of_child(
+        {"--bare", space.database.string(), bare_out.string(), std::to_string(static_cast<int>(c.bare))}));
+    const Run engine = parse_run(engine_process.ask(std::to_string(index) + " " + engine_out.string()));
+    if (*c.file != '\0' && !same_file(engine_out / c.file, bare_out / "bare.csv")) {
+      bench.SkipWithError("the exported file differs from the bare program's");
+      return;
     }
-    bench.SetIterationTime(best_engine);
+    seconds.add(engine.seconds, bare.seconds);
+    engine_peak = std::max(engine_peak, engine.peak_bytes);
+    bare_peak = std::max(bare_peak, bare.peak_bytes);
+    const bool is_csv = c.bare != Bare::stock_rows && c.bare != Bare::movement_rows;
+    out_bytes = is_csv ? bare.made_bytes : engine.made_bytes;
+    bench.SetIterationTime(engine.seconds);
   }
-  const bool is_csv = c.bare != Bare::stock_rows && c.bare != Bare::movement_rows;
-  const double out_bytes = is_csv ? bare.made_bytes : engine.made_bytes;
-  bench.counters["engine_s"] = best_engine;
-  bench.counters["bare_s"] = best_bare;
-  bench.counters["time_ratio"] = best_engine / best_bare;
-  bench.counters["time_limit"] = c.time_limit;
-  bench.counters["out_MiB"] = out_bytes / kMiB;
-  bench.counters["start_MiB"] = engine.start_bytes / kMiB;
-  bench.counters["peak_MiB"] = engine.peak_bytes / kMiB;
-  bench.counters["peak_limit_MiB"] = (c.memory_factor * out_bytes) / kMiB + 32;
-  bench.counters["bare_peak_MiB"] = bare.peak_bytes / kMiB;
+  engine_process.finish();
+  seconds.report(bench, "time");
+  if (c.time_limit > 0) bench.counters["time_limit"] = c.time_limit;
+  bench.counters["out"] = out_bytes / kMiB;
+  bench.counters["rest"] = resting_bytes / kMiB;
+  bench.counters["peak_engine"] = engine_peak / kMiB;
+  bench.counters["peak_plain"] = bare_peak / kMiB;
+  bench.counters["peak_limit"] = kRestingMiB + c.memory_factor * out_bytes / kMiB + 32;
 }
 
 void register_cases() {
-  for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i) {
-    benchmark::RegisterBenchmark((std::string("BM_Output/") + kCases[i].name).c_str(), BM_Output, i)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+  for (const std::int64_t movements : {100000, 1000000}) {
+    for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i) {
+      benchmark::RegisterBenchmark((std::string("BM_Output/") + kCases[i].name).c_str(), BM_Output, i)
+          ->ArgName("movements")
+          ->Arg(movements)
+          ->Iterations(3)
+          ->UseManualTime()
+          ->Unit(benchmark::kSecond);
+    }
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 7 && std::strcmp(argv[1], "--measure") == 0) return child_main(argv);
   register_cases();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return depot::bench::benchmark_main(
+      argc, argv,
+      {{"--serve-engine", 1, [](char** arguments) { return serve_engine(arguments[0]); }},
+       {"--bare", 3, [](char** arguments) {
+          return run_bare(arguments[0], arguments[1], static_cast<Bare>(std::stoi(arguments[2])));
+        }}});
 }

@@ -45,15 +45,35 @@ std::string numbered(const char* prefix, int width, std::int64_t number) {
 }
 
 // Random ids of the same shape as the program's version-4 UUIDs, so index
-// sizes match real files.
-std::string uuid_like(std::mt19937_64& random) {
-  const std::uint64_t a = random(), b = random();
+// sizes and the order of the rows in them match real files.
+std::string uuid_from(std::uint64_t a, std::uint64_t b) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%08llx-%04llx-4%03llx-%04llx-%012llx", static_cast<unsigned long long>(a >> 32),
                 static_cast<unsigned long long>((a >> 16) & 0xffff), static_cast<unsigned long long>(a & 0xfff),
                 static_cast<unsigned long long>(0x8000 | (b >> 50)),
                 static_cast<unsigned long long>(b & 0xffffffffffffULL));
   return buffer;
+}
+
+std::string uuid_like(std::mt19937_64& random) {
+  const std::uint64_t a = random();
+  return uuid_from(a, random());
+}
+
+// The mixing step of splitmix64: numbered records get ids that look random
+// but can be computed again from the number alone.
+std::uint64_t mixed(std::uint64_t value) {
+  value += 0x9e3779b97f4a7c15ULL;
+  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+  return value ^ (value >> 31);
+}
+
+enum class Numbered : std::uint64_t { product = 1, warehouse, category, supplier, client };
+
+std::string numbered_id(Numbered kind, std::int64_t number) {
+  const std::uint64_t key = (static_cast<std::uint64_t>(kind) << 56) ^ static_cast<std::uint64_t>(number);
+  return uuid_from(mixed(key), mixed(~key));
 }
 
 std::string calendar_date(int days_after_2024_01_01) {
@@ -70,12 +90,12 @@ void insert_catalogue(Connection& connection, const DatabaseShape& shape, std::m
                         kGeneratedOperatorId + "','bench','Bench operator','-','admin')"),
         "user");
   auto category = prepare(connection, "INSERT INTO categories(id,name) VALUES(?1,?2)");
-  for (int i = 1; i <= 20; ++i) insert(category, {numbered("category", 3, i), numbered("Category", 3, i)});
-  for (const char* table : {"suppliers", "clients"}) {
+  for (int i = 1; i <= 20; ++i) insert(category, {numbered_id(Numbered::category, i), numbered("Category", 3, i)});
+  for (const auto& [table, kind] : {std::pair{"suppliers", Numbered::supplier}, {"clients", Numbered::client}}) {
     auto partner =
         prepare(connection, (std::string("INSERT INTO ") + table + "(id,name,ice) VALUES(?1,?2,?3)").c_str());
     for (int i = 1; i <= 50; ++i)
-      insert(partner, {numbered(table, 3, i), numbered("Partner", 3, i), numbered("ICE", 15, i)});
+      insert(partner, {numbered_id(kind, i), numbered("Partner", 3, i), numbered("ICE", 15, i)});
   }
   auto warehouse = prepare(connection, "INSERT INTO warehouses(id,name,code) VALUES(?1,?2,?3)");
   for (std::int64_t i = 1; i <= shape.warehouses; ++i)
@@ -89,7 +109,7 @@ void insert_catalogue(Connection& connection, const DatabaseShape& shape, std::m
     insert(product,
            {generated_product_id(i), numbered("SKU", 7, i),
             i % 4 == 0 ? SqlValue(nullptr) : SqlValue(numbered("611", 10, i)), numbered("Product", 7, i),
-            numbered("category", 3, 1 + static_cast<std::int64_t>(random() % 20)), std::string(units[random() % 5]),
+            numbered_id(Numbered::category, 1 + static_cast<std::int64_t>(random() % 20)), std::string(units[random() % 5]),
             price, price + price / 4, static_cast<std::int64_t>(random() % 50) * 1000});
   }
 }
@@ -123,8 +143,10 @@ void insert_ledger(Connection& connection, const DatabaseShape& shape, std::mt19
         {document_id, prefix + "-" + year + "-" + numbered("", 6, number).substr(1),
          std::string(entry ? "entry" : "exit"), std::string(entry ? "Purchase" : "Sale"), date,
          generated_warehouse_id(warehouse),
-         entry ? SqlValue(numbered("suppliers", 3, 1 + static_cast<std::int64_t>(random() % 50))) : SqlValue(nullptr),
-         entry ? SqlValue(nullptr) : SqlValue(numbered("clients", 3, 1 + static_cast<std::int64_t>(random() % 50))),
+         entry ? SqlValue(numbered_id(Numbered::supplier, 1 + static_cast<std::int64_t>(random() % 50)))
+               : SqlValue(nullptr),
+         entry ? SqlValue(nullptr)
+               : SqlValue(numbered_id(Numbered::client, 1 + static_cast<std::int64_t>(random() % 50))),
          std::string(kGeneratedOperatorId), created_at});
     for (std::int64_t line = 0; line < shape.movements_per_document && written < shape.movements; ++line) {
       std::int64_t product = 1 + static_cast<std::int64_t>(random() % shape.products);
@@ -151,8 +173,8 @@ void insert_ledger(Connection& connection, const DatabaseShape& shape, std::mt19
 
 }  // namespace
 
-std::string generated_product_id(std::int64_t number) { return numbered("product", 7, number); }
-std::string generated_warehouse_id(std::int64_t number) { return numbered("warehouse", 3, number); }
+std::string generated_product_id(std::int64_t number) { return numbered_id(Numbered::product, number); }
+std::string generated_warehouse_id(std::int64_t number) { return numbered_id(Numbered::warehouse, number); }
 
 void generate_database(const std::filesystem::path& path, const DatabaseShape& shape) {
   if (std::filesystem::exists(path)) throw std::runtime_error("refusing to overwrite " + path.string());
@@ -181,7 +203,7 @@ namespace {
 
 // Bump when the generator writes different files: cached files carry it in
 // their names, so a stale file is never taken for a new one.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
 
 std::string shape_file_name(const DatabaseShape& shape) {
   return "generated-v" + std::to_string(kGeneratorVersion) + "-p" + std::to_string(shape.products) + "-w" +

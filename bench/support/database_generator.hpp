@@ -17,10 +17,13 @@ struct DatabaseShape {
   std::uint64_t seed = 20260101;  // the same shape and seed give the same file
 };
 
-// Ids and counts the benchmarks can rely on.
-inline constexpr const char* kGeneratedOperatorId = "bench-operator";  // an active user with the admin role
-// Products are "product-0000001" ..., warehouses "warehouse-001" ..., both
-// numbered from 1; categories, suppliers and clients exist as well.
+// Ids and counts the benchmarks can rely on. Every id has the shape of the
+// program's random version-4 UUIDs, so the id indexes and the rows that
+// refer to them are laid out as in a real file; products and warehouses are
+// numbered from 1, and their ids are functions of that number (the same in
+// every file). Categories, suppliers and clients exist as well.
+inline constexpr const char* kGeneratedOperatorId =
+    "5b0e3a52-7d1f-4c2e-9a41-3f6d8c2b1e07";  // an active user with the admin role
 std::string generated_product_id(std::int64_t number);
 std::string generated_warehouse_id(std::int64_t number);
 

@@ -1,12 +1,16 @@
 #pragma once
 // The engine's way of doing some work and a plain reference doing the same,
-// timed in turn in every iteration, so that both meet the same machine and
-// the same warm file cache. The benchmark's time is the engine's; the
-// counters give both means in seconds and their ratio.
+// taken in turn, round after round, so that both meet the same machine and
+// the same warm file cache. Every figure is printed as engine / plain /
+// ratio: the medians of the rounds and the ratio of the medians, with the
+// lowest and highest ratio of a single round (the machine is shared, so the
+// spread says how far one figure can be trusted).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace depot::bench {
 
@@ -17,27 +21,44 @@ double seconds_of(Work&& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// `reference` and `engine` return false (after SkipWithError) to stop.
+// One figure measured both ways, one value per round.
+struct Figure {
+  std::vector<double> engine;
+  std::vector<double> plain;
+
+  void add(double engine_value, double plain_value) {
+    engine.push_back(engine_value);
+    plain.push_back(plain_value);
+  }
+  // As counters named "<name>_engine" and "<name>_plain" (divided by
+  // `unit`), "<name>_ratio", "<name>_ratio_min" and "<name>_ratio_max".
+  void report(benchmark::State& state, const std::string& name, double unit = 1) const;
+};
+
+double median(std::vector<double> values);
+
+// `reference` and `engine` return false (after SkipWithError) to stop. Each
+// iteration is one round, the plain reference first; the benchmark's own
+// time is the engine's. Counters "time_..." in seconds (see Figure), and
+// time_limit, the highest ratio the goal allows, when one is given.
 template <class Engine, class Reference>
-void run_side_by_side(benchmark::State& state, Engine&& engine, Reference&& reference) {
-  double engine_total = 0, reference_total = 0;
+void run_side_by_side(benchmark::State& state, Engine&& engine, Reference&& reference, double ratio_limit = 0) {
+  Figure seconds;
   for (auto _ : state) {
     bool ok = true;
-    reference_total += seconds_of([&] { ok = reference(); });
+    const double plain_seconds = seconds_of([&] { ok = reference(); });
     if (!ok) return;
     const double engine_seconds = seconds_of([&] { ok = engine(); });
     if (!ok) return;
-    engine_total += engine_seconds;
+    seconds.add(engine_seconds, plain_seconds);
     state.SetIterationTime(engine_seconds);
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["engine_s"] = engine_total / runs;
-  state.counters["reference_s"] = reference_total / runs;
-  state.counters["ratio"] = engine_total / reference_total;
+  seconds.report(state, "time");
+  if (ratio_limit > 0) state.counters["time_limit"] = ratio_limit;
 }
 
 // The two sizes of the generated database the side-by-side figures are taken
-// on, as the benchmark's argument "movements", two iterations each, in
+// on, as the benchmark's argument "movements", three rounds each, in
 // seconds: use with ->Apply(at_both_database_sizes).
 inline void at_both_database_sizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgName("movements")
@@ -45,7 +66,7 @@ inline void at_both_database_sizes(benchmark::internal::Benchmark* benchmark) {
       ->Arg(1000000)
       ->UseManualTime()
       ->Unit(benchmark::kSecond)
-      ->Iterations(2);
+      ->Iterations(3);
 }
 
 // One PRAGMA integrity_check of the file on a fresh connection with SQLite's
