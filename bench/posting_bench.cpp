@@ -4,8 +4,9 @@
 // prepared statements and nothing else: no session, no checks beyond what
 // the statements need, no layers. Both are processes of their own (this
 // program started again) on their own copy of the generated database of
-// 100,000 products and 100,000 movements, with the same durability (WAL,
-// synchronous=FULL); each posting is its own committed transaction.
+// 100,000 products and 100,000 or 1,000,000 movements, with the same
+// durability (WAL, synchronous=FULL); each posting is its own committed
+// transaction.
 //
 // Documents go one by one to the bare writer, then to the engine, round after
 // round; a figure is the time of all a round's documents. Counters per
@@ -41,7 +42,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kToken = "bench-token";
 constexpr std::int64_t kProducts = 100000;
-const depot::bench::DatabaseShape kShape{.products = kProducts, .warehouses = 10, .movements = 100000};
 
 // The document the operation form sends: an entry of `lines` distinct
 // products into the first warehouse, with a fresh request id.
@@ -236,8 +236,9 @@ int serve_bare(const fs::path& database) {
 // Two copies of the generated file, one for each writer.
 struct Copies {
   fs::path root;
-  Copies() {
-    const auto& source = depot::bench::shared_generated_database(kShape);
+  explicit Copies(std::int64_t movements) {
+    const auto& source = depot::bench::shared_generated_database(
+        depot::bench::DatabaseShape{.products = kProducts, .warehouses = 10, .movements = movements});
     std::string pattern = (fs::temp_directory_path() / "depot-posting-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     root = pattern;
@@ -255,7 +256,7 @@ struct Copies {
 void BM_Postings(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   const std::int64_t documents = state.range(1);
-  Copies copies;
+  Copies copies(state.range(2));
   depot::bench::ChildProcess engine({"--serve-engine", (copies.root / "engine").string()});
   depot::bench::ChildProcess bare({"--serve-bare", (copies.root / "bare" / depot::kDatabaseFileName).string()});
   if (engine.read_line() != "ready" || bare.read_line() != "ready") throw std::runtime_error("not ready");
@@ -291,12 +292,12 @@ void BM_Postings(benchmark::State& state) {
 
 }  // namespace
 
-// Lines per document, and documents per round.
+// Lines per document, documents per round, and the generated file's movements.
 BENCHMARK(BM_Postings)
-    ->ArgNames({"lines", "documents"})
-    ->Args({1, 1000})
-    ->Args({10, 500})
-    ->Args({500, 30})
+    ->ArgNames({"lines", "documents", "movements"})
+    ->ArgsProduct({{1}, {1000}, {100000, 1000000}})
+    ->ArgsProduct({{10}, {500}, {100000, 1000000}})
+    ->ArgsProduct({{500}, {30}, {100000, 1000000}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
