@@ -3,7 +3,7 @@ import { useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { errorKey } from '../../i18n';
 import { DataTable } from '../../shell/components/DataTable';
-import { DiscardChangesDialog, useLeaveGuard } from '../../shell/components/useLeaveGuard';
+import { useLeaveGuard, useLeaveQuestion } from '../../shell/components/useLeaveGuard';
 import type { ScreenProps } from '../../shell/screens';
 import { rejectionCode } from '../../shell/session';
 import { useSession } from '../../shell/SessionContext';
@@ -63,7 +63,6 @@ export function CatalogueScreen({ page }: ScreenProps) {
   const [detail, setDetail] = useState<CatalogueRow | null>(null);
   const [importOpen, setImportOpen] = useState(false);
   const [pending, setPending] = useState<Pending>(null);
-  const [askDiscard, setAskDiscard] = useState(false);
   const [busy, setBusy] = useState(false);
   const header = useRef<HTMLElement>(null);
   const productImportClose = useRef<HTMLButtonElement>(null);
@@ -170,10 +169,9 @@ export function CatalogueScreen({ page }: ScreenProps) {
     setTimeout(() => header.current?.querySelector<HTMLButtonElement>('button[aria-expanded]')?.focus(), 0);
   };
 
+  const [askToCancel, cancelQuestion] = useLeaveQuestion(unsaved, () => setRecord(null));
   const cancelForm = () => {
-    if (busy) return;
-    if (unsaved) setAskDiscard(true);
-    else setRecord(null);
+    if (!busy) askToCancel();
   };
 
   const rowActions = (row: CatalogueRow) => (
@@ -302,14 +300,7 @@ export function CatalogueScreen({ page }: ScreenProps) {
       )}
       <PendingDialogs pending={pending} busy={busy} onPendingChange={setPending} onArchive={archive} onDelete={deleteProduct} />
       {products && record && <ProductLeaveGuard unsaved={unsaved} busy={busy} />}
-      <DiscardChangesDialog
-        open={askDiscard}
-        onConfirm={() => {
-          setAskDiscard(false);
-          setRecord(null);
-        }}
-        onCancel={() => setAskDiscard(false)}
-      />
+      {cancelQuestion}
     </div>
   );
 }

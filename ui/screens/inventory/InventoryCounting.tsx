@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
 import { BackButton, Button } from '../../shell/components/Button';
 import { ConfirmDialog } from '../../shell/components/ConfirmDialog';
+import { useLeaveGuard, useLeaveQuestion } from '../../shell/components/useLeaveGuard';
 import { FilterBar } from '../../shell/components/FilterBar';
 import { Pagination } from '../../shell/components/Pagination';
 import { Badge, StatusBadge } from '../../shell/components/StatusBadge';
@@ -50,6 +51,9 @@ export function InventoryCounting({ inventory, onClose, onValidated }: Props) {
   const [busy, setBusy] = useState(false);
   const [validating, setValidating] = useState(false);
   const [focusProduct, setFocusProduct] = useState<string | null>(null);
+  // Typed counts are asked about before the page, the session or the view is left.
+  const leaveDialog = useLeaveGuard(unsaved, busy);
+  const [leave, leaveQuestion] = useLeaveQuestion(unsaved, onClose);
 
   useEffect(() => {
     let current = true;
@@ -143,7 +147,7 @@ export function InventoryCounting({ inventory, onClose, onValidated }: Props) {
   return (
     <section ref={panel} className="stock-panel" aria-label={t('inventory')}>
       <div className="operation-form-heading">
-        <BackButton disabled={busy} onClick={onClose}>
+        <BackButton disabled={busy} onClick={leave}>
           {t('workflow.inventory.back')}
         </BackButton>
         <h2>
@@ -236,6 +240,8 @@ export function InventoryCounting({ inventory, onClose, onValidated }: Props) {
         onConfirm={() => void validate()}
         onCancel={() => setValidating(false)}
       />
+      {leaveQuestion}
+      {leaveDialog}
     </section>
   );
 }

@@ -4,7 +4,7 @@ import { labelSeparator } from '../../i18n';
 import { BackButton, Button } from '../../shell/components/Button';
 import { ConfirmDialog } from '../../shell/components/ConfirmDialog';
 import { FormField } from '../../shell/components/FormField';
-import { DiscardChangesDialog, useLeaveGuard } from '../../shell/components/useLeaveGuard';
+import { useLeaveGuard, useLeaveQuestion } from '../../shell/components/useLeaveGuard';
 import { todayDate } from '../../shell/formats';
 import { preferredWarehouseId } from '../preferences/preferences';
 import { useSession } from '../../shell/SessionContext';
@@ -54,7 +54,6 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
   const [search, setSearch] = useState('');
   const [pending, setPending] = useState<StockDocument | null>(null);
   const [busy, setBusy] = useState(false);
-  const [leaving, setLeaving] = useState(false);
   const scanner = useRef<HTMLInputElement>(null);
   const formElement = useRef<HTMLFormElement>(null);
 
@@ -72,7 +71,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
 
   const unsaved = snapshot(header, lines) !== opening || scanText !== '' || search !== '';
   const leaveDialog = useLeaveGuard(unsaved, busy);
-  const leave = () => (unsaved ? setLeaving(true) : onBack());
+  const [leave, leaveQuestion] = useLeaveQuestion(unsaved, onBack);
 
   const changeLine = (key: number, change: Partial<LineDraft>) =>
     setLines((previous) => previous.map((line) => (line.key === key ? { ...line, ...change } : line)));
@@ -189,14 +188,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
         onConfirm={() => pending && void post(pending)}
         onCancel={() => setPending(null)}
       />
-      <DiscardChangesDialog
-        open={leaving}
-        onConfirm={() => {
-          setLeaving(false);
-          onBack();
-        }}
-        onCancel={() => setLeaving(false)}
-      />
+      {leaveQuestion}
       {leaveDialog}
     </form>
   );

@@ -31,6 +31,25 @@ export function DiscardChangesDialog({ open, messageKey = 'workflow.discard.mess
 }
 
 /**
+ * A screen's own way out (its back or cancel button): asks first while there
+ * are unsaved changes, else leaves at once. Render the returned dialog in the screen.
+ */
+export function useLeaveQuestion(unsaved: boolean, leave: () => void): [ask: () => void, dialog: ReactNode] {
+  const [asking, setAsking] = useState(false);
+  const dialog = (
+    <DiscardChangesDialog
+      open={asking}
+      onConfirm={() => {
+        setAsking(false);
+        leave();
+      }}
+      onCancel={() => setAsking(false)}
+    />
+  );
+  return [() => (unsaved ? setAsking(true) : leave()), dialog];
+}
+
+/**
  * Guards navigation away from a form: dropped while busy, asked about while there
  * are unsaved changes. Render the returned dialog in the screen.
  */
