@@ -5,18 +5,20 @@ import quoted from './quoted-texts.json';
 import { createInstance } from 'i18next';
 import { translationOptions } from './index';
 import { ar, fr, textFamilies } from './tables';
+import { interfaceTexts } from './texts/interface';
 import { frenchSingularTexts } from './texts/singulars';
 
 const expectedKeys = Object.values(quoted.keyFamilies).flat();
+const interfaceKeys = interfaceTexts.map(([key]) => key);
 const tables = { fr, ar } as const;
 const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort();
 
 describe('translation tables', () => {
-  it('hold exactly the 613 listed keys in both languages, and the French singular forms', () => {
+  it('hold exactly the 613 listed keys and the interface\'s own in both languages, and the French singular forms', () => {
     expect(expectedKeys).toHaveLength(613);
     const singulars = frenchSingularTexts.map(([key]) => key);
-    expect(Object.keys(fr).sort()).toEqual([...expectedKeys, ...singulars].sort());
-    expect(Object.keys(ar).sort()).toEqual([...expectedKeys].sort());
+    expect(Object.keys(fr).sort()).toEqual([...expectedKeys, ...interfaceKeys, ...singulars].sort());
+    expect(Object.keys(ar).sort()).toEqual([...expectedKeys, ...interfaceKeys].sort());
   });
 
   it('give the counted sentences quoted without a singular their French singular form', () => {
@@ -48,8 +50,8 @@ describe('translation tables', () => {
     const dir = resolve(import.meta.dirname, 'texts');
     const keys: string[] = [];
     const entities: string[] = [];
-    // The French singular forms are rows of two texts, checked apart.
-    for (const file of readdirSync(dir).filter((f) => f.endsWith('.ts') && f !== 'singulars.ts')) {
+    // The French singular forms are rows of two texts, and the interface's own keys are not listed: both are checked apart.
+    for (const file of readdirSync(dir).filter((f) => f.endsWith('.ts') && f !== 'singulars.ts' && f !== 'interface.ts')) {
       const source = readFileSync(resolve(dir, file), 'utf8');
       const split = source.indexOf('export const crudTexts');
       const listRows = split < 0 ? '' : source.slice(0, split);
@@ -75,7 +77,7 @@ describe('translation tables', () => {
 
   it('give every text in both languages, with the same placeholders', () => {
     const faults: string[] = [];
-    for (const key of expectedKeys) {
+    for (const key of [...expectedKeys, ...interfaceKeys]) {
       if (!fr[key]?.trim() || !ar[key]?.trim()) faults.push(`${key}: empty text`);
       const frNames = placeholders(fr[key]);
       const arNames = placeholders(ar[key]);

@@ -13,6 +13,7 @@ import { plainTexts } from './texts/plain';
 import { polishTexts } from './texts/polish';
 import { quickTexts } from './texts/quick';
 import { recoveryTexts } from './texts/recovery';
+import { interfaceTexts } from './texts/interface';
 import { frenchSingularTexts } from './texts/singulars';
 import { reworkTexts } from './texts/rework';
 import type { CrudTextRow, TextRow } from './texts/types';
@@ -64,6 +65,8 @@ function assemble(column: 1 | 2): TranslationTable {
   return Object.freeze(table);
 }
 
-export const fr: TranslationTable = Object.freeze({ ...assemble(1), ...Object.fromEntries(frenchSingularTexts) });
-export const ar: TranslationTable = assemble(2);
+const interfaceColumn = (column: 1 | 2) => Object.fromEntries(interfaceTexts.map((row) => [row[0], row[column]]));
+
+export const fr: TranslationTable = Object.freeze({ ...assemble(1), ...Object.fromEntries(frenchSingularTexts), ...interfaceColumn(1) });
+export const ar: TranslationTable = Object.freeze({ ...assemble(2), ...interfaceColumn(2) });
 export const translationTables: Readonly<Record<Language, TranslationTable>> = { fr, ar };

@@ -43,6 +43,48 @@ describe('FormField', () => {
     expect(screen.getByLabelText('Code').id).not.toBe('');
   });
 
+  it('explains refused values in the page\'s words, instead of the web engine\'s bubble, until they are mended', () => {
+    function Form() {
+      const [values, setValues] = useState({ name: '', unit: '', email: 'contact' });
+      const set = (key: keyof typeof values) => (event: { target: { value: string } }) => setValues({ ...values, [key]: event.target.value });
+      return (
+        <form>
+          <FormField label="Nom" required>
+            <input value={values.name} onChange={set('name')} />
+          </FormField>
+          <FormField label="Unité" required>
+            <select value={values.unit} onChange={set('unit')}>
+              <option value="">{fr.select}</option>
+              <option value="piece">Pièce</option>
+            </select>
+          </FormField>
+          <FormField label="Email">
+            <input type="email" value={values.email} onChange={set('email')} />
+          </FormField>
+        </form>
+      );
+    }
+    renderWithShell(<Form />);
+    const fields = ['Nom', 'Unité', 'Email'].map((label) => screen.getByLabelText(label) as HTMLInputElement);
+    // The messages are there before the form is sent; the error lines only once it is.
+    const expected = [fr['common.errors.required'], fr['common.errors.required'], fr['error.MASTER_EMAIL']];
+    expect(fields.map((field) => field.validationMessage)).toEqual(expected);
+    expect(screen.queryAllByRole('alert')).toEqual([]);
+
+    const form = document.querySelector('form')!;
+    act(() => void form.reportValidity());
+    expect(screen.getAllByRole('alert').map((line) => line.textContent)).toEqual(expected);
+    expect(document.activeElement).toBe(fields[0]);
+
+    fireEvent.change(fields[0], { target: { value: 'Thé' } });
+    fireEvent.change(fields[1], { target: { value: 'piece' } });
+    expect(screen.getAllByRole('alert').map((line) => line.textContent)).toEqual(expected.slice(2));
+    expect(fields[0].getAttribute('aria-invalid')).toBeNull();
+    const refused = new Event('invalid', { cancelable: true });
+    fields[2].dispatchEvent(refused);
+    expect(refused.defaultPrevented).toBe(true);
+  });
+
   it('FilterBar labels text inputs and selects that carry an accessible label', () => {
     renderWithShell(
       <FilterBar>
