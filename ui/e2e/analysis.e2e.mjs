@@ -1,6 +1,8 @@
-// The alerts page against the real back end: the dashboard's shortcut opens it on the
-// rows in alert, and the stock-state filter narrows them.
-import { adminToken, signInAsAdmin } from './administrator.mjs';
+// The analysis pages against the real back end: the dashboard's shortcut opens
+// the alerts on the rows in alert, the stock-state filter narrows them, and the
+// ledger's date filters ask for nothing while they name no date.
+import assert from 'node:assert/strict';
+import { adminToken, signInAsAdmin, useLanguage } from './administrator.mjs';
 import { test } from './harness.mjs';
 import { postToday, saveRecord } from './seed.mjs';
 
@@ -24,3 +26,52 @@ test('[fr] the alerts page lists the rows in alert and filters them by state', a
   await table.getByText('Thé vert').waitFor({ state: 'detached' });
   await table.getByText('Café moulu').waitFor();
 });
+
+/** Records the arguments of every `commercial.report` the page sends. */
+function recordReports(page) {
+  const sent = [];
+  page.on('request', (request) => {
+    if (!request.url().endsWith('/__test/invoke')) return;
+    const body = request.postDataJSON();
+    if (body?.args?.operation === 'commercial.report') sent.push(body.args.args);
+  });
+  return sent;
+}
+
+const ledger = {
+  fr: { movements: 'Mouvements', from: 'Du', invalidDate: 'Date invalide.', empty: 'Aucun mouvement' },
+  ar: { movements: 'الحركات', from: 'من', invalidDate: 'تاريخ غير صالح.', empty: 'لا توجد حركات' },
+};
+
+for (const language of ['fr', 'ar']) {
+  const t = ledger[language];
+  test(`[${language}] a ledger date filter that names no date is marked on its field and asks for nothing until it names one`, async ({ page, openApp, host }) => {
+    await adminToken(host);
+    await useLanguage(page, language);
+    await openApp();
+    await signInAsAdmin(page, language);
+    await page.getByRole('button', { name: t.movements, exact: true }).click();
+    const from = page.getByLabel(t.from, { exact: true });
+    // The ledger's first load has answered.
+    await page.getByText(t.empty, { exact: true }).waitFor();
+    const sent = recordReports(page);
+    const explanation = page.locator('.form-error[role="alert"]', { hasText: t.invalidDate });
+
+    // A whole date that does not exist is refused at once; a short year once the field is left.
+    await from.fill('31/02/2026');
+    await explanation.waitFor();
+    assert.equal(await from.getAttribute('aria-invalid'), 'true');
+    await from.fill('13/12/26');
+    await page.waitForTimeout(400);
+    assert.equal(await explanation.count(), 0);
+    await from.press('Tab');
+    await explanation.waitFor();
+    await page.waitForTimeout(700);
+    assert.deepEqual(sent, [], 'nothing asked while the field names no date');
+
+    await from.fill('13/12/2026');
+    await explanation.waitFor({ state: 'detached' });
+    await page.waitForTimeout(700);
+    assert.deepEqual(sent.map((args) => args.from), ['2026-12-13']);
+  });
+}

@@ -14,6 +14,7 @@ import { AnalysisSummary } from './AnalysisSummary';
 import { columnSetFor } from './columns';
 import { MovementDetail } from './MovementDetail';
 import {
+  datesNamed,
   filtersClearedByReportChoice,
   initialFilters,
   isInventoryView,
@@ -62,7 +63,8 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
   const movementView = isMovementView(report);
   const inventoryView = isInventoryView(report);
   const args = requestArguments(filters, report, pageIndex);
-  const { result, loading, failed, retry, options } = useAnalysisData(args, filters.search, filters.product_id);
+  const asking = datesNamed(filters);
+  const { result, loading, failed, retry, options } = useAnalysisData(args, filters.search, filters.product_id, asking);
   const columnSet = columnSetFor(page, report);
 
   const changeFilter = (key: FilterKey, value: string) => {
@@ -123,10 +125,16 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
         actions={
           can('reports.export') && (
             <div className="analysis-actions" role="group" aria-label={t('analysis.actions')}>
-              <Button variant="outline" busy={exporting} icon={<Download aria-hidden="true" size={16} />} onClick={() => void exportCsv()}>
+              <Button
+                variant="outline"
+                busy={exporting}
+                disabled={!asking}
+                icon={<Download aria-hidden="true" size={16} />}
+                onClick={() => void exportCsv()}
+              >
                 {t('polish.exportCsv')}
               </Button>
-              <PrintActions disabled={result.total > MAX_PRINTED_ROWS} table={printTable} />
+              <PrintActions disabled={!asking || result.total > MAX_PRINTED_ROWS} table={printTable} />
             </div>
           )
         }

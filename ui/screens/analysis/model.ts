@@ -1,4 +1,5 @@
 import type { Row } from '../../shell/components/cells';
+import { isCalendarDate } from '../../shell/formats';
 
 export type AnalysisPage = 'stock' | 'alerts' | 'movements' | 'reports';
 
@@ -57,6 +58,11 @@ export const isInventoryView = (report: string) => report === 'inventory';
 
 export function requestArguments(filters: Filters, report: string, page: number): Record<string, unknown> {
   return { ...filters, report, limit: REPORT_PAGE_SIZE, offset: page * REPORT_PAGE_SIZE };
+}
+
+/** Both date filters are empty or name a date: while one holds a text that names none, nothing is asked. */
+export function datesNamed(filters: Filters): boolean {
+  return [filters.from, filters.to].every((date) => date === '' || isCalendarDate(date));
 }
 
 /** The filters a newly chosen report starts without; the record choices stay. */

@@ -64,14 +64,15 @@ export interface ReportLoad {
   retry(): void;
 }
 
-function useReportLoad(args: Record<string, unknown>): ReportLoad {
+/** Loads the report for the arguments; while `enabled` is false nothing is asked and the last result stays. */
+function useReportLoad(args: Record<string, unknown>, enabled: boolean): ReportLoad {
   const { call, fail } = useSession();
   const [result, setResult] = useState<ReportResult>(emptyResult);
   const [loading, setLoading] = useState(true);
   const [failed, setFailed] = useState(false);
   const [retries, setRetries] = useState(0);
   const argumentsText = JSON.stringify(args);
-  useEffect(() => setLoading(true), [argumentsText, retries]);
+  useEffect(() => setLoading(enabled), [argumentsText, retries, enabled]);
   useDebouncedEffect(`${argumentsText}#${retries}`, (isCurrent) => {
     call<ReportResult>('commercial.report', JSON.parse(argumentsText) as Record<string, unknown>)
       .then(
@@ -87,13 +88,18 @@ function useReportLoad(args: Record<string, unknown>): ReportLoad {
         },
       )
       .finally(() => isCurrent() && setLoading(false));
-  });
+  }, enabled);
   return { result, loading, failed, retry: () => setRetries((value) => value + 1) };
 }
 
-export function useAnalysisData(args: Record<string, unknown>, search: string, productId: string): ReportLoad & { options: OptionLists } {
+export function useAnalysisData(
+  args: Record<string, unknown>,
+  search: string,
+  productId: string,
+  enabled: boolean,
+): ReportLoad & { options: OptionLists } {
   const lists = useRecordLists();
   const products = useProductOptions(search, productId);
-  const load = useReportLoad(args);
+  const load = useReportLoad(args, enabled);
   return { ...load, options: { ...lists, products } };
 }

@@ -7,6 +7,7 @@ import { Button } from '../../shell/components/Button';
 import { DataTable } from '../../shell/components/DataTable';
 import { FilterBar } from '../../shell/components/FilterBar';
 import { chosenDirection } from '../../shell/components/textDirection';
+import { isCalendarDate } from '../../shell/formats';
 import type { ScreenProps } from '../../shell/screens';
 import { useSession } from '../../shell/SessionContext';
 import type { NamedRow } from '../operations/model';
@@ -23,12 +24,17 @@ interface ListFilters {
 
 const NO_FILTERS: ListFilters = { status: '', warehouse_id: '', from: '', to: '' };
 
+/** A date bound whose field names no date filters nothing; its field says so. */
+const bound = (date: string) => (isCalendarDate(date) ? date : '');
+
 function passes(row: InventoryRow, filters: ListFilters): boolean {
+  const from = bound(filters.from);
+  const to = bound(filters.to);
   return (
     (!filters.status || row.status === filters.status) &&
     (!filters.warehouse_id || row.warehouse_id === filters.warehouse_id) &&
-    (!filters.from || row.date >= filters.from) &&
-    (!filters.to || row.date <= filters.to)
+    (!from || row.date >= from) &&
+    (!to || row.date <= to)
   );
 }
 

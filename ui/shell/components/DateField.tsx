@@ -1,13 +1,18 @@
 import { useEffect, useRef, useState, type InputHTMLAttributes } from 'react';
 import { useTranslation } from 'react-i18next';
 import { isCalendarDate } from '../formats';
+import { useFieldProblem } from './FormField';
 
 type InputProps = Omit<InputHTMLAttributes<HTMLInputElement>, 'type' | 'value' | 'onChange'>;
 
 export interface DateFieldProps extends InputProps {
   /** The date as the back end takes it, year-month-day; empty when none. */
   value: string;
-  /** Called with the year-month-day date the text reads, or empty while it reads none. */
+  /**
+   * Called with the year-month-day date the text names, empty for an empty
+   * text, and the text itself while it names no date (never a calendar date,
+   * so `isCalendarDate` tells it apart): a filter holding it asks for nothing.
+   */
   onChange(value: string): void;
 }
 
@@ -19,6 +24,14 @@ export function displayDate(iso: string): string {
   const match = YEAR_FIRST.exec(iso);
   return match ? `${match[3]}/${match[2]}/${match[1]}` : '';
 }
+
+/** What `onChange` reports for a typed text. */
+function reported(text: string): string {
+  return readDate(text) ?? text.trim();
+}
+
+/** A text of a whole date's shape, day first or year first: naming no date, it is wrong at once, not half typed. */
+const wholeDate = (text: string) => DAY_FIRST.test(text.trim()) || YEAR_FIRST.test(text.trim());
 
 /** The year-month-day date a typed text names (day first, or year-month-day as stored), or null. */
 export function readDate(text: string): string | null {
@@ -32,21 +45,26 @@ export function readDate(text: string): string | null {
  * A date typed day first, as every date on the page reads, whatever the
  * language of the browser or of the system: the browser's own date field
  * follows the system's language and, inside Arabic pages, mirrors its parts.
- * A text that names no date marks the field invalid with "error.INVALID_DATE".
+ * A text that names no date marks the field invalid with "error.INVALID_DATE",
+ * which its `FormField` shows once the field is left, or at once for a text of
+ * a whole date's shape ("31/02/2026").
  */
 export function DateField({ value, onChange, ...input }: DateFieldProps) {
   const { t } = useTranslation();
   const [text, setText] = useState(() => displayDate(value));
   const field = useRef<HTMLInputElement>(null);
+  const reportProblem = useFieldProblem();
 
-  // A new value from outside (a reset, a fresh form) replaces the text; one the text already reads does not.
+  // A new value from outside (a reset, a fresh form) replaces the text; the one the text reports does not.
   useEffect(() => {
-    setText((current) => ((readDate(current) ?? '') === value ? current : displayDate(value)));
+    setText((current) => (reported(current) === value ? current : displayDate(value)));
   }, [value]);
 
   useEffect(() => {
-    field.current?.setCustomValidity(text.trim() !== '' && readDate(text) === null ? t('error.INVALID_DATE') : '');
-  }, [text, t]);
+    const namesNoDate = text.trim() !== '' && readDate(text) === null;
+    if (reportProblem) reportProblem(namesNoDate ? { key: 'error.INVALID_DATE', now: wholeDate(text) } : null);
+    else field.current?.setCustomValidity(namesNoDate ? t('error.INVALID_DATE') : '');
+  }, [text, t, reportProblem]);
 
   return (
     <input
@@ -61,7 +79,7 @@ export function DateField({ value, onChange, ...input }: DateFieldProps) {
       ref={field}
       onChange={(event) => {
         setText(event.target.value);
-        onChange(readDate(event.target.value) ?? '');
+        onChange(reported(event.target.value));
       }}
     />
   );
