@@ -1,6 +1,7 @@
 // Print preview and PDF from the three screens that print, in both languages:
-// the preview shows the screen's table as the back end built it, and "Save as
-// PDF" hands the document command the path chosen in the save dialog. The test
+// the preview shows the screen's table as the back end built it, closing it
+// gives the focus back to the button that opened it, and "Save as PDF" hands
+// the document command the path chosen in the save dialog. The test
 // host records the document command instead of opening a window (README.md).
 import assert from 'node:assert/strict';
 import { ADMIN, adminToken } from './administrator.mjs';
@@ -78,6 +79,7 @@ const screens = [
     header: (text) => text.expected,
     title: (text, reference) => `${text.inventory} · ${reference}`,
     fileName: (reference) => `Inventaire_${reference}.pdf`,
+    closeWith: 'button',
   },
   {
     name: 'a stock document',
@@ -92,6 +94,7 @@ const screens = [
     header: (text) => text.unitCost,
     title: (text, reference) => `${text.entry} · ${reference}`,
     fileName: (reference) => `Entree_${reference}.pdf`,
+    closeWith: 'Escape',
   },
   {
     name: 'the stock report',
@@ -109,6 +112,7 @@ const screens = [
     // Casablanca at UTC+0 in winter, a day behind the engine from 23:00 UTC
     // (the real window's WebKit agrees with the engine).
     fileName: (reference, pageToday) => `Etat_Stock_${pageToday}.pdf`,
+    closeWith: 'Escape',
   },
 ];
 
@@ -125,7 +129,7 @@ async function signInIn(page, openApp, language) {
 
 for (const screen of screens) {
   for (const language of ['fr', 'ar']) {
-    test(`[${language}] ${screen.name}: the preview shows its table and the PDF goes to the chosen path`, async ({ page, openApp, host }) => {
+    test(`[${language}] ${screen.name}: the preview shows its table, gives the focus back when closed, and the PDF goes to the chosen path`, async ({ page, openApp, host }) => {
       const text = labels[language];
       const reference = await screen.seed(host);
       await signInIn(page, openApp, language);
@@ -139,8 +143,11 @@ for (const screen of screens) {
       assert.equal(await printed.locator('h1').innerText(), screen.title(text, reference));
       assert.equal(await printed.locator('html').getAttribute('dir'), language === 'ar' ? 'rtl' : 'ltr');
       assert.equal(await dialog.locator('iframe').getAttribute('sandbox'), '');
-      await dialog.getByRole('button', { name: text.close }).click();
+      if (screen.closeWith === 'Escape') await page.keyboard.press('Escape');
+      else await dialog.getByRole('button', { name: text.close }).click();
       await dialog.waitFor({ state: 'detached' });
+      const focused = await page.evaluate(() => document.activeElement?.textContent?.trim() ?? '');
+      assert.equal(focused, text.preview, 'the focus is back on the button that opened the preview');
 
       const chosen = `/tmp/depotone-e2e-print/${language}-document.pdf`;
       await host.setDialogQueue([chosen, { ok: true }]);

@@ -39,11 +39,11 @@ export function PrintActions({ table, disabled = false }: PrintActionsProps) {
   const { call, fail, done } = useSession();
   const [busy, setBusy] = useState<PrintMode | null>(null);
 
-  const start = async (mode: PrintMode) => {
+  const start = async (mode: PrintMode, button: HTMLElement) => {
     setBusy(mode);
     try {
       const { title, headers, rows, details, fileName } = await table();
-      const written = await printDocument(call, title, headers, rows, i18n.language, details, fileName, mode);
+      const written = await printDocument(call, title, headers, rows, i18n.language, details, fileName, mode, button);
       const notice = doneNotice[mode](written);
       if (notice) done(notice);
     } catch (reason) {
@@ -62,7 +62,7 @@ export function PrintActions({ table, disabled = false }: PrintActionsProps) {
           busy={busy === mode}
           disabled={disabled || busy !== null}
           icon={<Icon aria-hidden="true" size={16} />}
-          onClick={() => void start(mode)}
+          onClick={(event) => void start(mode, event.currentTarget)}
         >
           {t(key)}
         </Button>

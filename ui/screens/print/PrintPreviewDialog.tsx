@@ -44,7 +44,7 @@ export function PrintPreviewDialog() {
       const next = (event as CustomEvent<PrintPreviewDetail | null>).detail;
       if (!next) return;
       // A second preview replaces the first; focus then goes back where it was before the first.
-      const focused = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+      const focused = next.opener ?? (document.activeElement instanceof HTMLElement ? document.activeElement : null);
       if (!card.current?.contains(focused)) returnFocus.current = focused;
       shown.current = next;
       setDetail(next);

@@ -32,6 +32,8 @@ export interface PrintPreviewDetail {
   args: PrintArgs;
   filename: string;
   call: CallOperation;
+  /** The control that asked for the preview, which takes the focus back when it closes. */
+  opener?: HTMLElement | null;
 }
 
 /** Wide tables go landscape unless the user fixed an orientation. */
@@ -86,6 +88,8 @@ export function buildPrintArgs(
 /**
  * Previews, saves as PDF or prints one table. Resolves true only when a PDF file
  * was written; a failed call rejects with its code for the screen to show.
+ * `opener`, the control that asked, gets the focus back when the preview closes
+ * (by then it may have lost the focus, being disabled while the page was built).
  */
 export async function printDocument(
   call: CallOperation,
@@ -96,6 +100,7 @@ export async function printDocument(
   details: string[],
   fileName: string,
   mode: PrintMode = 'preview',
+  opener: HTMLElement | null = null,
 ): Promise<boolean> {
   const args = buildPrintArgs(title, headers, rows, language, details);
   const filename = pdfFileName(fileName);
@@ -105,7 +110,7 @@ export async function printDocument(
     return false;
   }
   const reply = await call<{ html: string }>('commercial.print', args);
-  const detail: PrintPreviewDetail = { html: reply.html, args, filename, call };
+  const detail: PrintPreviewDetail = { html: reply.html, args, filename, call, opener };
   window.dispatchEvent(new CustomEvent(PRINT_PREVIEW_EVENT, { detail }));
   return false;
 }
