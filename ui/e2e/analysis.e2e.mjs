@@ -75,3 +75,35 @@ for (const language of ['fr', 'ar']) {
     assert.deepEqual(sent.map((args) => args.from), ['2026-12-13']);
   });
 }
+
+test('[fr] "Ouvrir" on a ledger row far down the page brings the movement detail into view with the focus, and closing it gives the focus back', async ({ page, openApp, host }) => {
+  const token = await adminToken(host);
+  const warehouse = await saveRecord(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
+  const lines = [];
+  for (let index = 1; index <= 30; index++) {
+    const product = await saveRecord(host, token, 'products', { sku: `ART-${index}`, name: `Article ${index}`, unit_id: 'piece' });
+    lines.push({ product_id: product, quantity: 1000 * index, unit_cost: 100 });
+  }
+  await postToday(host, token, { kind: 'entry', warehouse, reason: 'receipt', lines, requestId: 'e2e-ledger-open' });
+
+  await page.setViewportSize({ width: 1366, height: 800 });
+  await openApp();
+  await signInAsAdmin(page);
+  await page.getByRole('button', { name: 'Mouvements', exact: true }).click();
+  const open = page.locator('table.data-table').getByRole('button', { name: 'Ouvrir' });
+  await open.nth(29).waitFor();
+  await open.nth(29).scrollIntoViewIfNeeded();
+  await open.nth(29).click();
+
+  const detail = page.getByRole('region', { name: 'Détail du mouvement' });
+  await detail.waitFor();
+  const seen = await detail.evaluate((section) => {
+    const box = section.getBoundingClientRect();
+    return { top: box.top >= 0 && box.top < window.innerHeight, focused: section.contains(document.activeElement) };
+  });
+  assert.deepEqual(seen, { top: true, focused: true });
+
+  await detail.getByRole('button', { name: 'Fermer' }).click();
+  await detail.waitFor({ state: 'detached' });
+  assert.ok(await open.nth(29).evaluate((button) => button === document.activeElement), 'the focus is back on the row that was opened');
+});

@@ -251,9 +251,8 @@ describe('AnalysisScreen rows', () => {
     expect(within(table).getByRole('columnheader', { name: fr['crud.reference'] })).toBeTruthy();
     fireEvent.click(within(table).getByRole('button', { name: fr.open }));
     await waitFor(() => expect(argumentsOf(calls, 'products.detail')[0]).toMatchObject({ id: 'p1' }));
-    // Reached from the stock page, the detail leads back to that list, not to the products.
-    expect(screen.getByRole('button', { name: fr['workflow.list.back'] })).toBeTruthy();
-    expect(screen.queryByRole('button', { name: fr['workflow.products.back'] })).toBeNull();
+    // A product's detail is labelled as such wherever it is opened from.
+    expect(screen.getByRole('button', { name: fr['workflow.products.back'] })).toBeTruthy();
   });
 
   it('offers no product detail without products.view', async () => {

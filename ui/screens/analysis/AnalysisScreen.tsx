@@ -1,5 +1,5 @@
 import { Columns3, Download } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
 import type { Row } from '../../shell/components/cells';
@@ -96,23 +96,27 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
     return reportTable(reply, { report, columns: columnSet.columns, filters, options, t, language: i18n.language });
   };
 
-  const openRow = (row: Row) => {
-    if (movementView) setOpenMovement(row);
-    else setOpenProduct(row);
+  // The row button that opened the movement detail takes the focus back when it closes.
+  const movementOpener = useRef<HTMLElement | null>(null);
+  const openRow = (row: Row, button: HTMLElement) => {
+    if (movementView) {
+      movementOpener.current = button;
+      setOpenMovement(row);
+    } else setOpenProduct(row);
+  };
+  const closeMovement = () => {
+    setOpenMovement(null);
+    const opener = movementOpener.current;
+    setTimeout(() => opener?.isConnected && opener.focus(), 0);
   };
   const canOpen = (row: Row) => movementView || (can('products.view') && typeof row.product_id === 'string' && row.product_id !== '');
 
   return (
     <div className={`analysis-screen${showAllColumns ? ' analysis-all-columns' : ''}`}>
       {page === 'reports' && <ReportChooser chosen={chosen} onChoose={chooseReport} />}
-      {openMovement && <MovementDetail movement={openMovement} onClose={() => setOpenMovement(null)} />}
+      {openMovement && <MovementDetail movement={openMovement} onClose={closeMovement} />}
       {openProduct && (
-        <EntityDetail
-          entity="products"
-          id={String(openProduct.product_id)}
-          backKey="workflow.list.back"
-          onClose={() => setOpenProduct(null)}
-        />
+        <EntityDetail entity="products" id={String(openProduct.product_id)} onClose={() => setOpenProduct(null)} />
       )}
       <AnalysisFilters
         page={page}
@@ -164,7 +168,7 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
         }
         rowActions={(row) =>
           canOpen(row) ? (
-            <Button variant="ghost" onClick={() => openRow(row)}>
+            <Button variant="ghost" onClick={(event) => openRow(row, event.currentTarget)}>
               {t('open')}
             </Button>
           ) : null

@@ -1,4 +1,5 @@
 import { X } from 'lucide-react';
+import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
 import type { Row } from '../../shell/components/cells';
@@ -21,9 +22,15 @@ const fields: { key: string; title?: string; format: FieldFormat }[] = [
   { key: 'notes', format: 'text' },
 ];
 
+/** The detail of one ledger row; it is drawn above the filters, so it comes into view with the focus when opened. */
 export function MovementDetail({ movement, onClose }: { movement: Row; onClose(): void }) {
   const { t, i18n } = useTranslation();
   const locale = localeFor(i18n.language);
+  const panel = useRef<HTMLElement>(null);
+  useEffect(() => {
+    panel.current?.scrollIntoView?.({ block: 'start' });
+    panel.current?.querySelector<HTMLButtonElement>('button')?.focus({ preventScroll: true });
+  }, [movement]);
   const shown = (key: string, format: FieldFormat) => {
     const value = movement[key];
     if (value === null || value === undefined || value === '') return '—';
@@ -36,7 +43,7 @@ export function MovementDetail({ movement, onClose }: { movement: Row; onClose()
     return <bdi dir="auto">{String(value)}</bdi>;
   };
   return (
-    <section className="analysis-movement-detail" aria-label={t('polish.movementDetail')}>
+    <section ref={panel} className="analysis-movement-detail" aria-label={t('polish.movementDetail')}>
       <header>
         <h2>{t('polish.movementDetail')}</h2>
         <Button variant="ghost" icon={<X aria-hidden="true" size={16} />} onClick={onClose}>

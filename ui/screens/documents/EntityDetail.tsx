@@ -17,11 +17,9 @@ export interface EntityDetailProps {
   /** The row the caller already has; the reply's record stands in without it. */
   record?: Row;
   onEdit?: () => void;
-  /** The back button's text when the panel was not opened from the entity's own list. */
-  backKey?: string;
 }
 
-export function EntityDetail({ entity, id, onClose, record, onEdit, backKey: givenBackKey }: EntityDetailProps) {
+export function EntityDetail({ entity, id, onClose, record, onEdit }: EntityDetailProps) {
   const { t } = useTranslation();
   const panel = useRef<HTMLElement>(null);
   const [page, setPage] = useState(0);
@@ -33,7 +31,7 @@ export function EntityDetail({ entity, id, onClose, record, onEdit, backKey: giv
 
   const shown = shownRecord(record, reply);
   const name = shown?.name ? String(shown.name) : '';
-  const backKey = givenBackKey ?? (entity === 'products' ? 'workflow.products.back' : 'workflow.warehouses.back');
+  const backKey = entity === 'products' ? 'workflow.products.back' : 'workflow.warehouses.back';
   const pageCount = Math.max(1, Math.ceil((reply?.stock.total ?? 0) / DETAIL_PAGE_SIZE));
 
   return (
