@@ -60,8 +60,7 @@ export function DocumentCard({ document: openDocument, onClose, onOpenRelated, o
     <article ref={card} className="document-card" aria-label={reference}>
       <div className="document-card-top">
         <BackButton onClick={onClose}>{t('workflow.list.back')}</BackButton>
-        {/* The note says "validated": a cancelled document shows its own status in the title alone. */}
-        {header.status === 'validated' && <p className="form-help">{t('polish.readOnly')}</p>}
+        <p className="form-help">{t('polish.readOnly')}</p>
       </div>
       <h2 className="document-title">
         <bdi dir="ltr">{reference}</bdi>

@@ -50,8 +50,8 @@ describe('documents view', { timeout: 30_000 }, () => {
     openButton.focus();
     fireEvent.click(openButton);
     const card = await screen.findByRole('article', { name: 'ENT-2026-000001' });
-    // Cancelled: the title says so, and no note calls it validated.
-    expect(within(card).queryByText(fr['polish.readOnly'])).toBeNull();
+    // Cancelled: the title says so, and the card is read-only like any other.
+    expect(within(card).getByText(fr['polish.readOnly'])).toBeTruthy();
     expect(card.querySelector('.document-title')!.textContent).toContain(fr.cancelled);
     const facts = [...card.querySelectorAll('.document-facts')].map((line) => line.textContent);
     expect(facts).toEqual([

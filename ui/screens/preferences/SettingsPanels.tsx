@@ -171,7 +171,8 @@ export function ApplicationPanel() {
   return (
     <InfoRows
       rows={[
-        [t('product'), 'Korvel Depot One · v1.0.0'],
+        [t('product'), 'Korvel Depot One'],
+        [t('version'), '1.0.0'],
         [t('rework.currency'), CURRENCY],
         [t('rework.timezone'), TIME_ZONE],
       ]}

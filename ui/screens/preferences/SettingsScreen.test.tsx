@@ -42,6 +42,18 @@ describe('SettingsScreen', () => {
     expect(screen.getByRole('button', { name: fr['rework.general'] }).getAttribute('aria-current')).toBeNull();
   });
 
+  it('shows the application as rows of product, version, currency and time zone', () => {
+    show();
+    openTab(fr['rework.application']);
+    const rows = [...document.querySelectorAll('.info-row')].map((row) => [row.querySelector('dt')!.textContent, row.querySelector('dd')!.textContent]);
+    expect(rows).toEqual([
+      [fr.product, 'Korvel Depot One'],
+      [fr.version, '1.0.0'],
+      [fr['rework.currency'], 'MAD'],
+      [fr['rework.timezone'], 'Africa/Casablanca'],
+    ]);
+  });
+
   it('switches the language at once and stores the theme with an event for the frame', () => {
     const { i18n } = show();
     const heard = vi.fn();
