@@ -190,7 +190,7 @@ describe('CatalogueScreen: products', () => {
     fireEvent.change(screen.getByLabelText(fr.search), { target: { value: 'th' } });
     fireEvent.change(screen.getByLabelText(fr.category), { target: { value: 'c1' } });
     await waitFor(() => expect(operations(calls, 'products.search')).toHaveLength(2));
-    expect(operations(calls, 'products.search')[1]).toEqual({ search: 'th', active: '', category_id: 'c1', unit_id: '', offset: 0, limit: 100 });
+    expect(operations(calls, 'products.search')[1]).toEqual({ search: 'th', active: '', category_id: 'c1', unit_id: '', offset: 0, limit: 101 });
   });
 
   // A long name would wrap over several lines and push the prices under the row actions.

@@ -55,7 +55,7 @@ export function CatalogueScreen({ page }: ScreenProps) {
     }),
     [filters.search, filters.status, filters.category_id, filters.unit_id, filters.offset, wholeSet],
   );
-  const { rows, loading, failure, references, reload } = useCatalogueData(entity, productQuery);
+  const { rows, more, loading, failure, references, reload } = useCatalogueData(entity, productQuery);
   const [record, setRecord] = useState<OpenRecord | null>(null);
   const [snapshot, setSnapshot] = useState('');
   // A fresh form for each opening, so it starts at its first field again.
@@ -74,7 +74,7 @@ export function CatalogueScreen({ page }: ScreenProps) {
   const listPage = isListPage(entity);
   const shownRows = useMemo(() => filterRows(entity, rows, filters), [entity, rows, filters]);
   const pageRows = wholeSet ? shownRows.slice(filters.offset, filters.offset + PRODUCT_PAGE_SIZE) : shownRows;
-  const hasNextPage = wholeSet ? filters.offset + PRODUCT_PAGE_SIZE < shownRows.length : rows.length >= PRODUCT_PAGE_SIZE;
+  const hasNextPage = wholeSet ? filters.offset + PRODUCT_PAGE_SIZE < shownRows.length : more;
   const selection = useProductSelection(pageRows);
   const selecting = products && canManage;
   const unsaved = products && record !== null && JSON.stringify(record) !== snapshot;

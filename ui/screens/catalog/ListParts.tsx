@@ -95,7 +95,7 @@ export interface ProductPagerProps {
   onOffsetChange(offset: number): void;
 }
 
-/** The products are paged by the server, so the last page is known only once it comes back short. */
+/** The products are paged by the server; the screen knows whether a page follows. */
 export function ProductPager({ offset, pageSize, hasNext, loading, onOffsetChange }: ProductPagerProps) {
   const { t } = useTranslation();
   return (

@@ -23,6 +23,8 @@ export type References = Partial<Record<CatalogueEntity, CatalogueRow[]>>;
 
 export interface CatalogueData {
   rows: CatalogueRow[];
+  /** Products only: a page follows the one loaded. */
+  more: boolean;
   loading: boolean;
   /** The failure code of the last load, or null. */
   failure: string | null;
@@ -33,6 +35,7 @@ export interface CatalogueData {
 export function useCatalogueData(entity: CatalogueEntity, productQuery: ProductQuery): CatalogueData {
   const { call, can, fail } = useSession();
   const [rows, setRows] = useState<CatalogueRow[]>([]);
+  const [more, setMore] = useState(false);
   const [loading, setLoading] = useState(true);
   const [failure, setFailure] = useState<string | null>(null);
   const [references, setReferences] = useState<References>({});
@@ -41,11 +44,15 @@ export function useCatalogueData(entity: CatalogueEntity, productQuery: ProductQ
   const query = useRef(productQuery);
   query.current = productQuery;
 
-  /** One page of products, or all of them in pages of 100 until a page comes back short. */
+  /**
+   * One page of products, asked with one product more so that a page exactly
+   * full is known to be the last; or all of them in pages of 100 until a page
+   * comes back short.
+   */
   const searchProducts = useCallback(
     async (superseded: () => boolean): Promise<CatalogueRow[]> => {
       const { all, ...filters } = query.current;
-      if (!all) return call<CatalogueRow[]>('products.search', { ...filters, limit: PRODUCT_PAGE_SIZE });
+      if (!all) return call<CatalogueRow[]>('products.search', { ...filters, limit: PRODUCT_PAGE_SIZE + 1 });
       const rows: CatalogueRow[] = [];
       for (let offset = 0; !superseded(); offset += PRODUCT_PAGE_SIZE) {
         const page = await call<CatalogueRow[]>('products.search', { ...filters, offset, limit: PRODUCT_PAGE_SIZE });
@@ -65,7 +72,10 @@ export function useCatalogueData(entity: CatalogueEntity, productQuery: ProductQ
       const reply =
         entity === 'products' ? await searchProducts(superseded) : await call<CatalogueRow[]>('catalog.list', { entity });
       if (superseded()) return;
-      setRows(Array.isArray(reply) ? reply : []);
+      const loaded = Array.isArray(reply) ? reply : [];
+      const paged = entity === 'products' && !query.current.all;
+      setRows(paged ? loaded.slice(0, PRODUCT_PAGE_SIZE) : loaded);
+      setMore(paged && loaded.length > PRODUCT_PAGE_SIZE);
       setFailure(null);
     } catch (reason) {
       if (mine !== generation.current) return;
@@ -111,5 +121,5 @@ export function useCatalogueData(entity: CatalogueEntity, productQuery: ProductQ
 
   const reload = useCallback(() => void load(), [load]);
 
-  return { rows, loading, failure, references, reload };
+  return { rows, more, loading, failure, references, reload };
 }
