@@ -47,6 +47,7 @@ const csvFile = (content: string | Uint8Array<ArrayBuffer>, name = 'import.csv')
 /** "Électricité" as a spreadsheet writes it in Windows-1252: É is 0xC9, é is 0xE9. */
 const windows1252 = () => csvFile(new Uint8Array([0xc9, 0x6c, 0x65, 0x63, 0x74, 0x72, 0x69, 0x63, 0x69, 0x74, 0xe9, 0x0a]), 'latin.csv');
 const oversized = () => csvFile(new Uint8Array(8 * 1024 * 1024 + 1), 'big.csv');
+const empty = () => csvFile('', 'vide.csv');
 
 const PRODUCT_CSV = 'SKU;Code-barres;Produit\nA1;;Thé\n';
 const productPreview = (actions: string[]) => ({
@@ -117,6 +118,7 @@ describe('ProductImportPanel', () => {
   it.each([
     ['8 MiB and one byte', oversized, 'error.IMPORT_LIMIT'],
     ['a Windows-1252 file', windows1252, 'error.INVALID_CSV'],
+    ['an empty file', empty, 'error.INVALID_CSV'],
   ])('refuses %s in the page, before any call', async (_, file, key) => {
     const { calls } = showProductPanel({});
     choose(file());
@@ -130,6 +132,25 @@ describe('ProductImportPanel', () => {
     await loadAndPreview();
     await screen.findByText('2 lignes à examiner');
     expect(button(fr.confirmImport).disabled).toBe(true);
+  });
+
+  it('after an import, another policy drops the result, and its preview starts again at the preview step', async () => {
+    showProductPanel({
+      'products.preview': () => productPreview(['create']),
+      'products.import': () => ({ created: 1, updated: 0, skipped: 0, rejected: 0, errors: [] }),
+    });
+    await loadAndPreview();
+    fireEvent.click(await screen.findByRole('button', { name: fr.confirmImport }));
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
+    const summary = 'Import terminé : 1 créé, 0 mis à jour, 0 ignoré, 0 rejeté.';
+    await screen.findByText(summary);
+    fireEvent.change(screen.getByLabelText(fr.matchingPolicy), { target: { value: 'update' } });
+    expect(screen.queryByText(summary)).toBeNull();
+    fireEvent.click(button(fr.preview));
+    await screen.findByText('1 ligne à examiner');
+    expect(screen.queryByText(summary)).toBeNull();
+    const current = screen.getByRole('list', { name: fr.importProducts }).querySelector('[aria-current="step"]');
+    expect(current?.textContent).toContain(fr['analysis.step.validation']);
   });
 
   it('drops the preview when the policy changes', async () => {
@@ -230,12 +251,21 @@ describe('MasterImportPanel', () => {
   it.each([
     ['8 MiB and one byte', oversized],
     ['a Windows-1252 file', windows1252],
+    ['an empty file', empty],
   ])('refuses %s in the page with the file message', async (_, file) => {
     const { calls } = showMasterPanel('clients', {});
     choose(file());
     expect((await screen.findByRole('alert')).textContent).toBe(fr['master.fileError']);
     expect(button(fr.preview).disabled).toBe(true);
     expect(calls).toEqual([]);
+  });
+
+  it('keeps the file button disabled while a file is read', async () => {
+    showMasterPanel('categories', {});
+    choose(csvFile('Nom\nBoissons\n'));
+    expect(button(fr.selectCsv).disabled).toBe(true);
+    await waitFor(() => expect(button(fr.preview).disabled).toBe(false));
+    expect(button(fr.selectCsv).disabled).toBe(false);
   });
 
   it('keeps confirm disabled when nothing would be written; the policy change drops preview and counts', async () => {

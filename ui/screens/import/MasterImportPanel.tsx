@@ -39,7 +39,7 @@ interface Message {
   fallbackKey: string;
 }
 
-type Action = 'template' | 'preview' | 'import';
+type Action = 'template' | 'file' | 'preview' | 'import';
 
 const identityKeys: Record<MasterEntity, string> = {
   categories: 'master.identity.categories',
@@ -98,10 +98,10 @@ export function MasterImportPanel({ entity, onDone, onClose, heading }: MasterIm
     setPreview(null);
     setResult(null);
     setText('');
-    setMessage(null);
     setConfirming(false);
     setFileName(file.name);
-    readCsvFile(file).then(setText, () => setMessage({ code: '', fallbackKey: 'master.fileError' }));
+    // Whatever keeps the file from being read, the panel gives its own file message.
+    void run('file', 'master.fileError', async () => setText(await readCsvFile(file).catch(() => Promise.reject(new Error('')))));
   };
 
   const changePolicy = (next: ImportPolicy) => {

@@ -71,12 +71,16 @@ export const ProductImportPanel = forwardRef<HTMLButtonElement, ProductImportPan
 
   const changePolicy = (next: ImportPolicy) => {
     setPolicy(next);
-    // The preview described the other policy.
+    // The preview described the other policy, and a finished import's result belongs to the steps it ended.
     setPreview(null);
+    setResult(null);
   };
 
   const showPreview = () =>
-    run('preview', async () => setPreview(await call<ProductImportPreview>('products.preview', { csv: text, policy })));
+    run('preview', async () => {
+      setPreview(await call<ProductImportPreview>('products.preview', { csv: text, policy }));
+      setResult(null);
+    });
 
   // The import previews the file again itself; the preview shown is not sent back.
   const confirmImport = () =>
