@@ -3,7 +3,6 @@ import { useEffect, useId, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../i18n';
 import { menuPages, pageAllowed, pageIcons, type PageId } from './navigation';
-import { NoticeArea } from './notifications';
 import type { SessionUser } from './SessionContext';
 import { LanguageSwitch, ThemeSwitch } from './Switches';
 
@@ -41,7 +40,6 @@ export function TopBar(props: TopBarProps) {
         <Menu aria-hidden="true" size={20} />
       </button>
       <span className="top-bar-context">{t(props.contextKey)}</span>
-      <NoticeArea />
       <div className="top-bar-actions">
         <LanguageSwitch />
         <ThemeSwitch dark={props.dark} onToggle={props.onToggleTheme} />

@@ -1,5 +1,5 @@
 import { AlertCircle, CheckCircle2, Info, X } from 'lucide-react';
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
 import { logWarning } from './session';
 
@@ -20,37 +20,30 @@ export interface Notifications {
 export const TOAST_LIFETIME_MS = 4000;
 
 const NotificationContext = createContext<Notifications | null>(null);
-/** Lends the provider the element whose place the notices take (the top bar's free middle). */
-const NoticeAreaContext = createContext<(area: HTMLElement | null) => void>(() => {});
+
+/** Room between the notices and the window's edge, and above them. */
+const NOTICE_MARGIN = 16;
+const NOTICE_GAP = 8;
 
 /**
- * An empty stretch of the frame that holds no action: the notices are drawn
- * over it, so they never hide a button. Without one (the sign-in page) they
- * keep their own place at the top of the window.
+ * Keeps the height the notices take in the CSS variable --notice-space, so the
+ * frame, the sign-in page and the dialogs leave that strip at the bottom of the
+ * window free: the notices then cover nothing.
  */
-export function NoticeArea() {
-  return <div ref={useContext(NoticeAreaContext)} className="notice-area" aria-hidden="true" />;
-}
-
-/** The fixed place of the notices over the lent area, kept up to date as the frame resizes. */
-function useAreaPlacement(area: HTMLElement | null, shown: boolean): CSSProperties | undefined {
-  const [placement, setPlacement] = useState<CSSProperties>();
-  useEffect(() => {
-    if (!area || !shown) return;
-    const place = () => {
-      const box = area.getBoundingClientRect();
-      setPlacement({ top: box.top + 8, bottom: 'auto', left: box.left, right: 'auto', width: box.width });
-    };
-    place();
-    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(place);
-    observer?.observe(area);
-    window.addEventListener('resize', place);
-    return () => {
-      observer?.disconnect();
-      window.removeEventListener('resize', place);
-    };
-  }, [area, shown]);
-  return area ? placement : undefined;
+function useNoticeSpace(stack: RefObject<HTMLElement | null>, shown: boolean): void {
+  useLayoutEffect(() => {
+    const element = stack.current;
+    const root = document.documentElement;
+    if (!element || !shown) {
+      root.style.setProperty('--notice-space', '0px');
+      return;
+    }
+    const reserve = () => root.style.setProperty('--notice-space', `${element.offsetHeight + NOTICE_MARGIN + NOTICE_GAP}px`);
+    reserve();
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(reserve);
+    observer?.observe(element);
+    return () => observer?.disconnect();
+  });
 }
 
 function toastId(): string {
@@ -76,8 +69,8 @@ const icons = { success: CheckCircle2, error: AlertCircle, info: Info };
 export function NotificationProvider({ children }: { children: ReactNode }) {
   const { t } = useTranslation();
   const [toasts, setToasts] = useState<Toast[]>([]);
-  const [area, setArea] = useState<HTMLElement | null>(null);
-  const placement = useAreaPlacement(area, toasts.length > 0);
+  const stack = useRef<HTMLDivElement>(null);
+  useNoticeSpace(stack, toasts.length > 0);
   // The shown list, readable synchronously so two identical notices raised together show once.
   const shown = useRef<Toast[]>([]);
   const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
@@ -121,8 +114,8 @@ export function NotificationProvider({ children }: { children: ReactNode }) {
 
   return (
     <NotificationContext.Provider value={value}>
-      <NoticeAreaContext.Provider value={setArea}>{children}</NoticeAreaContext.Provider>
-      <div className={`toast-stack${placement ? ' toast-stack-placed' : ''}`} style={placement}>
+      {children}
+      <div ref={stack} className="toast-stack">
         {toasts.map((toast) => {
           const Icon = icons[toast.type];
           return (
