@@ -28,6 +28,10 @@ struct CommandOrigin {
 bool handle_app_command(SharedAppState& shared, std::string_view command, std::string_view arguments_json,
                         const CommandReplyFn& reply, const CommandOrigin& origin = {});
 
+// The window shell's own command that closes the main window without asking
+// the page again: the page sends it once the user agreed to leave.
+inline constexpr std::string_view kWindowClose = "window_close";
+
 // The rejection text of a command that nobody answers.
 std::string unknown_command_message(std::string_view command);
 

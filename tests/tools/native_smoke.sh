@@ -174,6 +174,26 @@ status=$?
 [ "$status" -eq 0 ] || fail "no session bus: exit code $status"
 grep -qxF "smoke-result: ran" "$work/no-bus.out" || fail "no session bus: got '$(cat "$work/no-bus.out")'"
 
+# Closing the window as its close button does. A page that does not take the
+# question (the sign-in page) lets it close at once; one that takes it keeps
+# the window until it sends "window_close", as the page does once the user
+# gives up unsaved work.
+DEPOTONE_SMOKE_CLOSE=1 run_app close-at-once 'return "ready";'
+[ "$status" -eq 0 ] || fail "close-at-once: exit code $status"
+grep -qxF "smoke-closed: Korvel Depot One" "$work/close-at-once.out" || fail "close-at-once: got '$(cat "$work/close-at-once.out")'"
+close_asked_script='
+  window.addEventListener("depotone.closeRequest", (event) => {
+    event.preventDefault();
+    setTimeout(() => {
+      document.title = "asked";
+      window.webkit.messageHandlers.depotone.postMessage({cmd: "window_close", args: {}});
+    }, 500);
+  });
+  return "ready";'
+DEPOTONE_SMOKE_CLOSE=1 run_app close-asked "$close_asked_script"
+[ "$status" -eq 0 ] || fail "close-asked: exit code $status"
+grep -qxF "smoke-closed: asked" "$work/close-asked.out" || fail "close-asked: got '$(cat "$work/close-asked.out")'"
+
 # Without any display the shell reports its failure.
 DEPOTONE_SMOKE_SCRIPT='return 1;' "$app" >"$work/no-display.out" 2>"$work/no-display.err"
 status=$?

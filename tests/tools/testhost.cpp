@@ -17,12 +17,13 @@
 //        stock_document: recorded and answered from the same queue, like a
 //        dialog (no window opens: the test sees what the page asked for);
 //        a queued {"err": "CODE"} answers that error to any of these;
+//        window_close: recorded and answered {"ok": true} (no window here to close);
 //        any other name: {"err": "command <name> not found"}.
 //   POST /__test/dialog-queue   [v1, v2, ...]  replaces the queue of dialog answers
 //                               (a path, null, a list of paths, true/false,
 //                               {"ok": true}, {"err": "CODE"}) -> {"ok":true}
-//   GET  /__test/dialog-log     -> [{"cmd": C, "args": A}, ...] every dialog and
-//                               document command asked, in order
+//   GET  /__test/dialog-log     -> [{"cmd": C, "args": A}, ...] every dialog,
+//                               document and window_close command asked, in order
 //   DELETE /__test/dialog-log   clears the log -> {"ok":true}
 //   POST /__test/clock          {"clock": N} fixes the engine's clock (UTC seconds),
 //                               {"clock": null} returns to the real one -> {"ok":true}
@@ -121,6 +122,11 @@ HttpResponse invoke(Host& host, const Json& request) {
   const Json arguments = request.contains("args") ? request["args"] : Json::object();
   if (depot::is_dialog_command(command) || command == "stock_document")
     return json_response(answer_from_queue(host, command, arguments));
+  if (command == depot::kWindowClose) {
+    std::lock_guard lock(host.dialogs.mutex);
+    host.dialogs.log.push_back(Json{{"cmd", command}, {"args", arguments}});
+    return json_response(Json{{"ok", true}});
+  }
   std::string envelope;
   const bool handled = depot::handle_app_command(*host.state, command, depot::dump_json(arguments),
                                                  [&](depot::CommandReply reply) { envelope = reply_envelope(reply); });

@@ -1,5 +1,6 @@
 // Unsaved inventory counts are never lost without a question: leaving the page
-// from the sidebar or signing out while counts are typed asks first.
+// from the sidebar, signing out, the view's back button or closing the window
+// while counts are typed asks first.
 import assert from 'node:assert/strict';
 import { adminToken, signInAsAdmin } from './administrator.mjs';
 import { test } from './harness.mjs';
@@ -7,7 +8,12 @@ import { postToday, saveRecord } from './seed.mjs';
 
 const today = () => new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Casablanca' }).format(new Date());
 
-test('[fr] typed inventory counts ask before the sidebar, the sign-out or the back button leaves them', async ({ page, openApp, host }) => {
+/** What the window shell does when its close button is pressed: it asks the page, which answers whether it takes the question. */
+const pressWindowClose = (page) =>
+  page.evaluate(() => !window.dispatchEvent(new Event('depotone.closeRequest', { cancelable: true })));
+const windowCloses = async (host) => (await host.dialogLog()).filter((entry) => entry.cmd === 'window_close').length;
+
+test('[fr] typed inventory counts ask before the sidebar, the sign-out, the back button or the window\'s close button leaves them', async ({ page, openApp, host }) => {
   const token = await adminToken(host);
   const warehouse = await saveRecord(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
   const product = await saveRecord(host, token, 'products', { sku: 'THE-01', name: 'Thé vert', unit_id: 'piece' });
@@ -41,6 +47,15 @@ test('[fr] typed inventory counts ask before the sidebar, the sign-out or the ba
   await page.getByRole('button', { name: 'Retour aux inventaires' }).click();
   await question.getByRole('button', { name: 'Continuer la saisie' }).click();
   assert.equal(await count.inputValue(), '3,5');
+
+  assert.equal(await pressWindowClose(page), true, 'the page takes the question');
+  await question.getByRole('button', { name: 'Continuer la saisie' }).click();
+  assert.equal(await windowCloses(host), 0);
+  await pressWindowClose(page);
+  await question.getByRole('button', { name: 'Abandonner' }).click();
+  await question.waitFor({ state: 'detached' });
+  assert.equal(await windowCloses(host), 1, 'the page closes the window once the counts are given up');
+  assert.equal(await count.inputValue(), '3,5', 'the window closes with the page as it is');
 
   await page.getByRole('button', { name: 'Tableau de bord', exact: true }).click();
   await question.getByRole('button', { name: 'Abandonner' }).click();

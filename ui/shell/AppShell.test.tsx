@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { AppShell, passwordLengthOk } from './AppShell';
+import { AppShell, CLOSE_REQUEST_EVENT, passwordLengthOk } from './AppShell';
 import { setTransportForTests } from './bridge';
 import { useLeaveGuard } from './components/useLeaveGuard';
 import { screens } from './screens';
@@ -19,6 +19,7 @@ async function signIn(permissions: string[]) {
     'app.info': () => info(true),
     'auth.login': () => ({ token: 'secret-token', user: user(permissions) }),
     'auth.logout': () => ({ ok: true }),
+    window_close: () => true,
   });
   renderWithShell(<AppShell />);
   fireEvent.change(await screen.findByLabelText(new RegExp(fr.username)), { target: { value: 'amina' } });
@@ -229,6 +230,34 @@ describe('navigation', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(screen.getByText('start 1')).toBeTruthy();
     expect(sidebarLink(fr.products).getAttribute('aria-current')).toBe('page');
+  });
+
+  it('closing the window asks first with an unsaved form, and closes it once the user discards', async () => {
+    const calls = await signIn(['products.view', 'units.view']);
+    const closeWindow = () => {
+      const request = new Event(CLOSE_REQUEST_EVENT, { cancelable: true });
+      act(() => void window.dispatchEvent(request));
+      return request.defaultPrevented;
+    };
+    const closes = () => calls.filter((call) => call.cmd === 'window_close').length;
+
+    expect(closeWindow()).toBe(true);
+    await waitFor(() => expect(closes()).toBe(1));
+    fireEvent.change(screen.getByLabelText('sku'), { target: { value: 'A-1' } });
+    expect(closeWindow()).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: fr['workflow.continue'] }));
+    expect(closeWindow()).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: fr['workflow.discard'] }));
+    await waitFor(() => expect(closes()).toBe(2));
+  });
+
+  it('closing the window before sign-in is left to the window', async () => {
+    fakeBridge({ 'app.info': () => info(true) });
+    renderWithShell(<AppShell />);
+    await screen.findByRole('heading', { name: fr['rework.welcome'] });
+    const request = new Event(CLOSE_REQUEST_EVENT, { cancelable: true });
+    window.dispatchEvent(request);
+    expect(request.defaultPrevented).toBe(false);
   });
 
   it('an open overlay closes when the window grows wider than 900 pixels', async () => {

@@ -5,6 +5,7 @@ import { firstPermittedPage, groupOf, pageAllowed, remountOnReselect, type PageI
 import { useNotifications } from './notifications';
 import { applyLanguage, PREFERENCES_EVENT, storedDarkTheme, storeLanguage, storeTheme } from './preferences';
 import { PageContent } from './PageContent';
+import { invokeCommand } from './bridge';
 import { callOperation, onSessionTokenChange, setSessionToken } from './session';
 import { SessionContext, useFail, type NavigationGuard, type SessionContextValue, type SessionUser } from './SessionContext';
 import { Sidebar } from './Sidebar';
@@ -13,6 +14,9 @@ import { TopBar } from './TopBar';
 const MIN_PASSWORD_BYTES = 10;
 const MAX_PASSWORD_BYTES = 1024;
 const NARROW_WIDTH = 900;
+/** The window shell raises this before its window closes, and closes it with WINDOW_CLOSE once the page agrees (BRIDGE.md). */
+export const CLOSE_REQUEST_EVENT = 'depotone.closeRequest';
+const WINDOW_CLOSE = 'window_close';
 
 interface LoginReply {
   token: string;
@@ -150,6 +154,18 @@ export function AppShell() {
     if (guard.current) guard.current(action);
     else action();
   };
+
+  // Closing the window leaves the page too: a registered guard is asked first, and the window closes once it agrees.
+  useEffect(() => {
+    const onCloseRequest = (event: Event) => {
+      const asked = guard.current;
+      if (!asked) return;
+      event.preventDefault();
+      asked(() => void invokeCommand(WINDOW_CLOSE, {}).catch(fail));
+    };
+    window.addEventListener(CLOSE_REQUEST_EVENT, onCloseRequest);
+    return () => window.removeEventListener(CLOSE_REQUEST_EVENT, onCloseRequest);
+  }, [fail]);
 
   const session = useMemo<SessionContextValue | null>(() => {
     if (!user) return null;

@@ -59,7 +59,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   Json arguments = envelope.contains("args") ? envelope["args"] : Json::object();
 
   CommandReplyFn answer = [pending](CommandReply result) { pending->answer(result); };
-  if (is_dialog_command(command)) {
+  if (command == kWindowClose) {
+    answer({true, "true"});
+    close_main_window(shell);
+  } else if (is_dialog_command(command)) {
     run_dialog_command(shell, command, arguments, [answer](Result<Json> value) {
       answer(value ? CommandReply{true, dump_json(*value)} : CommandReply{false, value.error()});
     });

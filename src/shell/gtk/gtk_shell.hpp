@@ -107,6 +107,10 @@ struct GtkShell {
   bool activated = false;  // the set-up hook has run (or failed)
   std::optional<ShellFailure> failure;
   int exit_code = 0;
+  // Closing the main window: the page has been asked and not yet answered;
+  // the window may close without asking again.
+  bool close_question_pending = false;
+  bool close_agreed = false;
 };
 
 // A web view's "decide-policy": a navigation goes ahead only when `allow`
@@ -123,6 +127,12 @@ void register_command_bridge(GtkShell& shell, WebKitUserContentManager* manager)
 
 // Creates the main window with its locked-down web view on the start page.
 Result<void> open_main_window(GtkShell& shell, const std::filesystem::path& data_dir);
+
+// The main window's close button asks the page first (window_close.cpp);
+// close_main_window closes it without asking, as the page's "window_close"
+// command does once the page agreed.
+void guard_main_window_close(GtkShell& shell);
+void close_main_window(GtkShell& shell);
 
 // Runs a dialog command; `done` receives the reply value or the rejection.
 void run_dialog_command(GtkShell& shell, std::string_view command, const Json& arguments,

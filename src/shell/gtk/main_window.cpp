@@ -90,6 +90,7 @@ Result<void> open_main_window(GtkShell& shell, const std::filesystem::path& data
   gtk_window_set_geometry_hints(shell.main_window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(on_main_window_destroyed), &shell);
+  guard_main_window_close(shell);
 
   attach_test_hooks(shell);
   const std::string start = std::string(kOrigin) + std::string(kStartPage);

@@ -3,10 +3,13 @@
 // function run in the page once it has loaded. Its result is printed as
 // "smoke-result: <text>" (a failure as "smoke-error: <text>", exit code 3),
 // then the titles of the windows on screen as "smoke-windows: <JSON list>",
-// and the main window closes. Release builds compile none of this.
+// and the main window closes. With DEPOTONE_SMOKE_CLOSE=1 it is closed as its
+// close button closes it, and once it is gone "smoke-closed: <page title>" is
+// printed. Release builds compile none of this.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "shell/gtk/gtk_shell.hpp"
@@ -23,6 +26,7 @@ constexpr guint kSmokeTimeoutSeconds = 150;
 struct SmokeRun {
   GtkShell* shell;
   std::string script;
+  bool close_as_user = false;
   bool started = false;
   bool finished = false;
 };
@@ -48,7 +52,17 @@ void finish(SmokeRun& run, bool ok, const std::string& text) {
   std::printf("smoke-windows: %s\n", dump_json(shown_window_titles()).c_str());
   std::fflush(stdout);
   if (!ok) run.shell->exit_code = 3;
-  gtk_widget_destroy(GTK_WIDGET(run.shell->main_window));
+  if (ok && run.close_as_user)
+    gtk_window_close(run.shell->main_window);
+  else
+    gtk_widget_destroy(GTK_WIDGET(run.shell->main_window));
+}
+
+void on_window_destroyed(GtkWidget*, gpointer data) {
+  auto& run = *static_cast<SmokeRun*>(data);
+  const char* title = webkit_web_view_get_title(run.shell->web_view);
+  std::printf("smoke-closed: %s\n", title != nullptr ? title : "");
+  std::fflush(stdout);
 }
 
 void on_script_done(GObject* source, GAsyncResult* result, gpointer data) {
@@ -80,7 +94,16 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* erro
 }
 
 gboolean on_timeout(gpointer data) {
-  finish(*static_cast<SmokeRun*>(data), false, "timed out");
+  auto& run = *static_cast<SmokeRun*>(data);
+  if (run.finished) {
+    // Asked to close, the window stayed.
+    std::printf("smoke-error: the window did not close\n");
+    std::fflush(stdout);
+    run.shell->exit_code = 3;
+    gtk_widget_destroy(GTK_WIDGET(run.shell->main_window));
+  } else {
+    finish(run, false, "timed out");
+  }
   return G_SOURCE_REMOVE;
 }
 
@@ -90,7 +113,9 @@ void attach_test_hooks(GtkShell& shell) {
   const char* script = std::getenv("DEPOTONE_SMOKE_SCRIPT");
   if (script == nullptr || script[0] == '\0') return;
   // Lives until the process ends, like the window it drives.
-  auto* run = new SmokeRun{&shell, script};
+  const char* close = std::getenv("DEPOTONE_SMOKE_CLOSE");
+  auto* run = new SmokeRun{&shell, script, close != nullptr && std::strcmp(close, "1") == 0};
+  if (run->close_as_user) g_signal_connect(shell.main_window, "destroy", G_CALLBACK(on_window_destroyed), run);
   g_signal_connect(shell.web_view, "load-changed", G_CALLBACK(on_load_changed), run);
   g_signal_connect(shell.web_view, "load-failed", G_CALLBACK(on_load_failed), run);
   g_timeout_add_seconds(kSmokeTimeoutSeconds, on_timeout, run);
