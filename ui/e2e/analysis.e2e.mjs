@@ -39,8 +39,8 @@ function recordReports(page) {
 }
 
 const ledger = {
-  fr: { movements: 'Mouvements', from: 'Du', invalidDate: 'Date invalide.', empty: 'Aucun mouvement' },
-  ar: { movements: 'الحركات', from: 'من', invalidDate: 'تاريخ غير صالح.', empty: 'لا توجد حركات' },
+  fr: { movements: 'Mouvements', filters: /^Filtres/, from: 'Du', invalidDate: 'Date invalide.', empty: 'Aucun mouvement' },
+  ar: { movements: 'الحركات', filters: /^المرشحات/, from: 'من', invalidDate: 'تاريخ غير صالح.', empty: 'لا توجد حركات' },
 };
 
 for (const language of ['fr', 'ar']) {
@@ -54,6 +54,7 @@ for (const language of ['fr', 'ar']) {
     const from = page.getByLabel(t.from, { exact: true });
     // The ledger's first load has answered.
     await page.getByText(t.empty, { exact: true }).waitFor();
+    await page.getByRole('button', { name: t.filters }).click();
     const sent = recordReports(page);
     const explanation = page.locator('.form-error[role="alert"]', { hasText: t.invalidDate });
 

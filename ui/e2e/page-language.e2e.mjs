@@ -22,6 +22,7 @@ const texts = {
     newSupplier: 'Nouveau fournisseur',
     users: 'Utilisateurs',
     movements: 'Mouvements',
+    filters: /^Filtres/,
     from: 'Du',
     required: 'Ce champ est obligatoire.',
   },
@@ -40,6 +41,7 @@ const texts = {
     newSupplier: 'مورد جديد',
     users: 'المستخدمون',
     movements: 'الحركات',
+    filters: /^المرشحات/,
     from: 'من',
     required: 'هذا الحقل مطلوب.',
   },
@@ -157,6 +159,7 @@ for (const language of ['fr', 'ar']) {
     await expectNoEnglish(page, 'user form with a short password');
 
     await page.getByRole('button', { name: t.movements, exact: true }).click();
+    await page.getByRole('button', { name: t.filters }).click();
     await page.getByLabel(t.from, { exact: true }).fill('31/02/2026');
     await settle(page);
     await expectNoEnglish(page, 'a date filter that names no date');
