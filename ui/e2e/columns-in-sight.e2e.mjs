@@ -190,3 +190,29 @@ for (const language of ['fr', 'ar']) {
     assert.deepEqual(rows, { filters: [], bulkChanges: [], importControls: [] });
   });
 }
+
+for (const language of ['fr', 'ar']) {
+  const t = texts[language];
+
+  test(`[${language}] a document's date and external reference stay on one line at every window width`, async ({ page, openApp, host }) => {
+    const seeded = await seedLongData(host, await adminToken(host));
+    await openAs(page, openApp, language);
+    await page.locator('.sidebar-link').filter({ hasText: new RegExp(`^${t.entries}$`) }).click();
+    await page.getByRole('button', { name: `${t.open} ${seeded.entry.reference}` }).click();
+    const facts = page.locator('.document-card .document-facts').first();
+    await facts.getByText('BL-2026-CASABLANCA-000123').waitFor();
+    // The facts line wraps somewhere as the window narrows; never inside a date or a reference.
+    const broken = [];
+    for (let width = 1366; width >= 1100; width -= 6) {
+      await page.setViewportSize({ width, height: 800 });
+      const cut = await facts.evaluate((line) =>
+        [...line.querySelectorAll('bdi')]
+          .filter((value) => /\d/.test(value.textContent))
+          .filter((value) => new Set([...value.getClientRects()].map((box) => Math.round(box.top))).size > 1 || value.scrollWidth > value.clientWidth + 1)
+          .map((value) => value.textContent),
+      );
+      if (cut.length > 0) broken.push(`${width}: ${cut.join(', ')}`);
+    }
+    assert.deepEqual(broken, []);
+  });
+}

@@ -13,6 +13,9 @@ import { lineColumns } from './columns';
 import { documentSheet } from './documentSheet';
 import { documentFacts, reversible, textOf, type OpenDocument } from './document';
 
+// A date or a reference is read whole: the line wraps around it, never inside it.
+const oneLineFacts = new Set(['date', 'external_reference']);
+
 export interface DocumentCardProps {
   document: OpenDocument;
   onClose(): void;
@@ -49,7 +52,17 @@ export function DocumentCard({ document: openDocument, onClose, onOpenRelated, o
           {index > 0 && ' · '}
           {t(labelKey)}
           {labelSeparator(i18n.language)}
-          {labelKey === 'external_reference' && value ? <bdi dir="ltr">{value}</bdi> : value ? <bdi dir="auto">{value}</bdi> : '—'}
+          {value ? (
+            <bdi
+              dir={labelKey === 'external_reference' ? 'ltr' : 'auto'}
+              className={oneLineFacts.has(labelKey) ? 'document-fact-code' : undefined}
+              title={labelKey === 'external_reference' ? value : undefined}
+            >
+              {value}
+            </bdi>
+          ) : (
+            '—'
+          )}
         </span>
       ))}
     </p>
