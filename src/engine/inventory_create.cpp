@@ -82,6 +82,13 @@ EngineResult inventory_create(AppState& state, const SessionUser& user, const Js
                                "b.warehouse_id=?2 WHERE p.active=1 AND (?3 IS NULL OR p.category_id=?3) AND "
                                "(?4 IS NULL OR p.id=?4)",
                                {id, warehouse_id, nullable_text(category_id), nullable_text(product_id)}));
+  // A balance that another tool stored as a fraction, a text or a blob is
+  // copied as it is, and the inventory could then never be read or
+  // validated: it is refused, and nothing is kept.
+  if (DEPOT_TRY(mapped(database::query_exists(
+          connection, "SELECT EXISTS(SELECT 1 FROM inventory_lines WHERE inventory_id=?1 AND typeof(expected)<>'integer')",
+          {id}))))
+    return fail("STORAGE_ERROR");
   DEPOT_TRY_VOID(write_audit(connection, user.id, "INVENTORY_CREATED", id));
   DEPOT_TRY_VOID(commit(transaction));
   return Json{{"id", id}};

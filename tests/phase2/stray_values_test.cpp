@@ -110,5 +110,44 @@ TEST_F(StrayValues, OpenAndAreRefusedOnlyWhereTheyAreRead) {
   EXPECT_TRUE(admin_call("dashboard", Json::object()));
 }
 
+// A new inventory copies the warehouse's balances as its expected counts: a
+// REAL balance is refused before anything is written, where it would have
+// made an inventory that can never be read or validated.
+TEST_F(StrayValues, AnInventoryIsNotMadeFromAStrayBalance) {
+  // Written by another tool while the program runs (the start-up check
+  // would have refused it); a whole REAL such as 5000.0 is copied as the
+  // integer it equals.
+  {
+    auto raw = database::Connection::open((folder / "data" / "stock.db").string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(raw);
+    ASSERT_TRUE(raw->exec("UPDATE balances SET quantity=5000.5 WHERE product_id='" + alpha +
+                          "'; UPDATE balances SET quantity=5000.0 WHERE product_id='" + bravo + "'"));
+  }
+  const auto inventories = [&] { return admin_call("inventory.list", Json::object())->size(); };
+  const std::size_t before = inventories();
+  struct Case {
+    const char* what;
+    Json scope;
+    const char* code;  // empty: created
+  };
+  const Case cases[] = {
+      {"the whole warehouse", Json::object(), "STORAGE_ERROR"},
+      {"the stray product alone", {{"product_id", alpha}}, "STORAGE_ERROR"},
+      {"a clean product", {{"product_id", bravo}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json args = c.scope;
+    args["warehouse_id"] = warehouse;
+    args["date"] = "2025-03-03";
+    auto created = admin_call("inventory.create", args);
+    EXPECT_EQ(created ? "" : created.error(), std::string(c.code));
+    if (created) {
+      EXPECT_TRUE(admin_call("inventory.lines", {{"id", (*created)["id"]}}));
+    }
+  }
+  EXPECT_EQ(inventories(), before + 1) << "only the clean product's inventory was made";
+}
+
 }  // namespace
 }  // namespace depot::testing
