@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 namespace depot::database {
 
@@ -65,9 +66,17 @@ void folded_contains(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* needle_text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
   const std::string_view needle(needle_text == nullptr ? "" : needle_text,
                                 static_cast<std::size_t>(sqlite3_value_bytes(arguments[1])));
-  // One buffer per thread, reused row after row.
+  // One buffer per thread, reused row after row. This runs inside SQLite's
+  // C frames, which no exception may cross: a failed allocation is SQLite's
+  // own out-of-memory answer.
   thread_local std::string folded;
-  fold_into(folded, haystack);
+  try {
+    fold_into(folded, haystack);
+  } catch (const std::bad_alloc&) {
+    folded = std::string();
+    sqlite3_result_error_nomem(context);
+    return;
+  }
   sqlite3_result_int(context, folded.find(needle) != std::string::npos ? 1 : 0);
 }
 
