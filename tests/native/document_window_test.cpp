@@ -69,7 +69,10 @@ std::string pdf_fonts(const fs::path& pdf) {
 }
 
 // A PDF embeds its fonts whole: documents are drawn in the small print font
-// only, in its regular and bold faces, and their text still reads back.
+// only, in its regular and bold faces, and their text reads back as the page
+// holds it. Latin text reads back character for character (letters typed
+// apart stay apart, a ligature character typed as such stays one); Arabic
+// comes back in its shaped presentation forms, equal under NFKC.
 TEST_F(NativeDocuments, PdfsEmbedOnlyThePrintFont) {
   set_company({{"company", "Atlas Quincaillerie et Fournitures Industrielles"},
                {"ice", "001525879000062"},
@@ -86,12 +89,13 @@ TEST_F(NativeDocuments, PdfsEmbedOnlyThePrintFont) {
   };
   const Case cases[] = {
       {"fr", "Bon de sortie", "Vis à tête hexagonale inox A2 M6 x 40 mm (lot)", 10, 300'000},
+      {"fr", "Fiche de vérification", "fichier fleur affiche efficace office vérification \uFB01let", 10, 300'000},
       {"ar", "وصل الإخراج", "برغي سداسي الرأس من الفولاذ المقاوم للصدأ", 10, 300'000},
       {"fr", "État du stock", "Vis à tête hexagonale inox A2 M6 x 40 mm (lot)", 220, 600'000},
       {"ar", "حالة المخزون", "برغي سداسي الرأس من الفولاذ المقاوم للصدأ", 220, 600'000},
   };
   for (const Case& c : cases) {
-    const std::string name = std::string(c.language) + "-" + std::to_string(c.rows);
+    const std::string name = std::string(c.language) + "-" + std::to_string(c.rows) + "-" + c.title;
     Json rows = Json::array();
     for (int i = 1; i <= c.rows; ++i) rows.push_back({"VIS-" + std::to_string(i), c.product, std::to_string(i * 7)});
     const fs::path target = out / (name + ".pdf");
@@ -104,7 +108,8 @@ TEST_F(NativeDocuments, PdfsEmbedOnlyThePrintFont) {
         << name;
     EXPECT_LE(fs::file_size(target), c.most_bytes) << name;
     EXPECT_EQ(pdf_fonts(target), "KorvelPrintSans-Bold\nKorvelPrintSans-Regular\n") << name;
-    const std::string text = one_line(pdf_text(target));
+    const bool arabic = std::string_view(c.language) == "ar";
+    const std::string text = one_line(arabic ? pdf_text(target) : pdf_raw_text(target));
     for (const char* expected : {c.title, c.product, "Atlas Quincaillerie", "12, rue des Orangers", "Marchandise livrée en bon état."})
       EXPECT_NE(text.find(expected), std::string::npos) << name << ": " << expected << " not in\n" << text;
   }

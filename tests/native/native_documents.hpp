@@ -50,10 +50,13 @@ inline std::string nfkc(const std::string& text) {
   return U_FAILURE(status) ? text : normalized;
 }
 
-// The PDF's text, in NFKC.
-inline std::string pdf_text(const fs::path& pdf) {
-  return nfkc(command_output("pdftotext '" + pdf.string() + "' - 2>&1"));
+// The PDF's text as pdftotext reads it.
+inline std::string pdf_raw_text(const fs::path& pdf) {
+  return command_output("pdftotext '" + pdf.string() + "' - 2>&1");
 }
+
+// The PDF's text, in NFKC.
+inline std::string pdf_text(const fs::path& pdf) { return nfkc(pdf_raw_text(pdf)); }
 
 // The text with every run of white space made one space: a cell's text
 // comes back from the PDF in the lines it was wrapped into.
