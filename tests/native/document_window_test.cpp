@@ -63,16 +63,18 @@ TEST_F(NativeDocuments, AnArabicPageKeepsItsText) {
   EXPECT_EQ(job_folders(), 0);
 }
 
-// The fonts a PDF embeds, one "name type" line each, from pdffonts.
+// The fonts a PDF embeds, one name a line (without the subset tag) for each
+// font object, from pdffonts.
 std::string pdf_fonts(const fs::path& pdf) {
-  return command_output("pdffonts '" + pdf.string() + "' 2>&1 | tail -n +3 | awk '{print $1}' | sed 's/^[A-Z]*+//' | sort -u");
+  return command_output("pdffonts '" + pdf.string() + "' 2>&1 | tail -n +3 | awk '{print $1}' | sed 's/^[A-Z]*+//' | sort");
 }
 
 // A PDF embeds its fonts whole: documents are drawn in the small print font
-// only, in its regular and bold faces, and their text reads back as the page
-// holds it. Latin text reads back character for character (letters typed
-// apart stay apart, a ligature character typed as such stays one); Arabic
-// comes back in its shaped presentation forms, equal under NFKC.
+// only, each of its regular and bold faces embedded once, and their text
+// reads back as the page holds it. Latin text reads back character for
+// character (letters typed apart stay apart, a ligature character typed as
+// such stays one); Arabic comes back in its shaped presentation forms, equal
+// under NFKC.
 TEST_F(NativeDocuments, PdfsEmbedOnlyThePrintFont) {
   set_company({{"company", "Atlas Quincaillerie et Fournitures Industrielles"},
                {"ice", "001525879000062"},

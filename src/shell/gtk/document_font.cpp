@@ -39,6 +39,13 @@ std::string font_face_rule(const Face& face) {
   return rule;
 }
 
+// The PDF output writes a face again for each ink its text is drawn in, told
+// apart by eight steps of each colour channel: the page footer's grey
+// (#52616f) would carry a second copy of the regular face, a third of a
+// one-page PDF. It is drawn instead in an ink within the body text's steps
+// (#18232f), 74 % opaque, which gives that grey on the white page.
+constexpr const char* kFooterInk = "rgba(21,41,60,.74)";
+
 // Every element, whatever the page's own rules say; characters the font
 // lacks fall back to the system's sans-serif.
 std::string print_font_css() {
@@ -46,6 +53,7 @@ std::string print_font_css() {
   std::string css;
   for (const Face& face : kFaces) css += font_face_rule(face);
   css += std::string("*{font-family:\"") + kFontFamily + "\",sans-serif!important}";
+  css += std::string("footer{color:") + kFooterInk + "!important}";
   return css;
 }
 
