@@ -23,6 +23,14 @@ export async function signInAsAdmin(page, language = 'fr') {
   await page.getByRole('heading', { level: 1, name: texts.dashboard }).waitFor();
 }
 
+/** Opens the application in the language on a 1366 × 800 window (the window's own size) and signs the administrator in. */
+export async function openAsAdmin(page, openApp, language = 'fr') {
+  await page.setViewportSize({ width: 1366, height: 800 });
+  if (language === 'ar') await useLanguage(page, 'ar');
+  await openApp();
+  await signInAsAdmin(page, language);
+}
+
 /** Creates the administrator, opens the application and signs in. */
 export async function setUpAndSignIn(page, openApp, host, language = 'fr') {
   assert.deepEqual(await host.request('auth.setup', ADMIN), { ok: { ok: true } });

@@ -4,7 +4,7 @@
 // line, ten ledger rows under its filters, and Latin names that keep their
 // beginning on the Arabic page.
 import assert from 'node:assert/strict';
-import { adminToken, signInAsAdmin, useLanguage } from './administrator.mjs';
+import { adminToken, openAsAdmin } from './administrator.mjs';
 import { test } from './harness.mjs';
 import { LONG, seedInventory, seedLongData } from './long-data.mjs';
 
@@ -32,14 +32,6 @@ const texts = {
     import: 'استيراد',
   },
 };
-
-/** Opens the application in the language on a 1366 × 800 window and signs the administrator in. */
-async function openAs(page, openApp, language) {
-  await page.setViewportSize({ width: 1366, height: 800 });
-  if (language === 'ar') await useLanguage(page, 'ar');
-  await openApp();
-  await signInAsAdmin(page, language);
-}
 
 /** The controls of a row that do not sit level with the first one: they went to another line. */
 const offTheRow = (elements) => {
@@ -107,7 +99,7 @@ for (const language of ['fr', 'ar']) {
     const token = await adminToken(host);
     const seeded = await seedLongData(host, token);
     await seedInventory(host, token, seeded);
-    await openAs(page, openApp, language);
+    await openAsAdmin(page, openApp, language);
     const sidebar = (name) => page.locator('.sidebar-link').filter({ hasText: new RegExp(`^${name}$`) }).click();
     const seen = {};
 
@@ -168,7 +160,7 @@ for (const language of ['fr', 'ar']) {
 
   test(`[${language}] the product filters, the bulk changes and the import controls keep one row each at 1366 px with long names`, async ({ page, openApp, host }) => {
     await seedLongData(host, await adminToken(host));
-    await openAs(page, openApp, language);
+    await openAsAdmin(page, openApp, language);
     await page.locator('.sidebar-link').filter({ hasText: new RegExp(`^${t.products}$`) }).click();
     await page.locator('table.data-table tbody td:not(.empty-cell)').first().waitFor();
     const rows = {};
@@ -196,7 +188,7 @@ for (const language of ['fr', 'ar']) {
 
   test(`[${language}] a document's date and external reference stay on one line at every window width`, async ({ page, openApp, host }) => {
     const seeded = await seedLongData(host, await adminToken(host));
-    await openAs(page, openApp, language);
+    await openAsAdmin(page, openApp, language);
     await page.locator('.sidebar-link').filter({ hasText: new RegExp(`^${t.entries}$`) }).click();
     await page.getByRole('button', { name: `${t.open} ${seeded.entry.reference}` }).click();
     const facts = page.locator('.document-card .document-facts').first();

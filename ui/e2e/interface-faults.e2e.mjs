@@ -2,7 +2,7 @@
 // when their loads are allowed, required choices, decimal texts that are
 // refused or read, and a sidebar that reaches every page on a 1366 × 800 window.
 import assert from 'node:assert/strict';
-import { adminToken, signInAsAdmin, useLanguage } from './administrator.mjs';
+import { adminToken, openAsAdmin, useLanguage } from './administrator.mjs';
 import { test } from './harness.mjs';
 import { postToday, saveRecord } from './seed.mjs';
 
@@ -62,14 +62,6 @@ const focused = (page) =>
     return { text: element === document.body ? '' : (element?.textContent?.trim() ?? ''), inDialog: Boolean(element?.closest('[role="dialog"]')), body: element === document.body };
   });
 
-/** Opens the application in the language and signs the administrator in on a 1366 × 800 window. */
-async function openAs(page, openApp, language) {
-  await page.setViewportSize({ width: 1366, height: 800 });
-  if (language === 'ar') await useLanguage(page, 'ar');
-  await openApp();
-  await signInAsAdmin(page, language);
-}
-
 /** Records every operation the page sends and the error code each one answered. */
 function recordAnswers(page) {
   const answers = [];
@@ -118,7 +110,7 @@ for (const language of ['fr', 'ar']) {
     const warehouse = await saveRecord(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
     const product = await saveRecord(host, token, 'products', { sku: 'THE-01', name: 'Thé vert', unit_id: 'piece' });
     const answers = recordAnswers(page);
-    await openAs(page, openApp, language);
+    await openAsAdmin(page, openApp, language);
 
     await page.getByRole('button', { name: t.entries, exact: true }).click();
     await page.getByRole('button', { name: t.new, exact: true }).click();
@@ -149,7 +141,7 @@ for (const language of ['fr', 'ar']) {
     const token = await adminToken(host);
     const product = await saveRecord(host, token, 'products', { sku: 'THE-01', name: 'Thé vert', unit_id: 'piece' });
     const answers = recordAnswers(page);
-    await openAs(page, openApp, language);
+    await openAsAdmin(page, openApp, language);
 
     await page.getByRole('button', { name: t.products, exact: true }).click();
     await page.getByRole('row').filter({ hasText: 'THE-01' }).getByRole('button').last().click();
@@ -170,7 +162,7 @@ for (const language of ['fr', 'ar']) {
 
   test(`[${language}] every sidebar entry is reachable on a 1366 × 800 window, which never scrolls sideways`, async ({ page, openApp, host }) => {
     await adminToken(host);
-    await openAs(page, openApp, language);
+    await openAsAdmin(page, openApp, language);
     const pages = page.locator('.sidebar-pages');
     const links = page.locator('.sidebar-link');
     const count = await links.count();
@@ -205,7 +197,7 @@ for (const language of ['fr', 'ar']) {
     const warehouse = await saveRecord(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
     const product = await saveRecord(host, token, 'products', { sku: 'THE-01', name: 'Thé vert', unit_id: 'piece' });
     await postToday(host, token, { kind: 'entry', warehouse, reason: 'receipt', lines: [{ product_id: product, quantity: 4000, unit_cost: 100 }], requestId: 'e2e-focus-1' });
-    await openAs(page, openApp, language);
+    await openAsAdmin(page, openApp, language);
 
     await page.getByRole('button', { name: t.inventories, exact: true }).click();
     await page.getByRole('button', { name: t.newInventory, exact: true }).click();
@@ -240,7 +232,7 @@ for (const language of ['fr', 'ar']) {
 for (const language of ['fr', 'ar']) {
   test(`[${language}] the counts beside the table titles of the dashboard keep their number on their line at 1366 × 800`, async ({ page, openApp, host }) => {
     await adminToken(host);
-    await openAs(page, openApp, language);
+    await openAsAdmin(page, openApp, language);
     const counts = page.locator('.data-surface-count');
     await counts.last().waitFor();
     const lines = await counts.evaluateAll((elements) =>
