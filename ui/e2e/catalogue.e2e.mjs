@@ -1,7 +1,8 @@
 // The catalogue screen against the real back end: a category created in the
-// form appears in the list, and the products page offers no page after the last.
+// form appears in the list, the products page offers no page after the last,
+// and it shows every product the engine's search found.
 import assert from 'node:assert/strict';
-import { adminToken, setUpAndSignIn as signIn, signInAsAdmin } from './administrator.mjs';
+import { adminToken, openAsAdmin, setUpAndSignIn as signIn, signInAsAdmin } from './administrator.mjs';
 import { test } from './harness.mjs';
 import { saveRecord } from './seed.mjs';
 
@@ -43,3 +44,45 @@ test('[fr] the products page offers no page after the last, with exactly 100 pro
   assert.equal(await page.locator('table.data-table tbody tr').count(), 1);
   assert.equal(await next.isDisabled(), true);
 });
+
+// The engine folds letter case fully ("ß" is "ss", "ﬁ" is "fi", a final sigma
+// is a sigma); the page shows every product it found.
+const foldedProducts = ['Straße Schraube', 'ﬁlet de pêche', 'ΟΔΟΣ ΜΑΚΡΥΣ', 'Vis à bois'];
+const foldedSearches = [
+  ['strasse', ['Straße Schraube']],
+  ['filet', ['ﬁlet de pêche']],
+  ['οδοσ', ['ΟΔΟΣ ΜΑΚΡΥΣ']],
+];
+const productTexts = {
+  fr: { products: 'Produits', search: 'Rechercher', oneResult: '1 résultat' },
+  ar: { products: 'المنتجات', search: 'بحث', oneResult: 'نتيجة واحدة' },
+};
+
+for (const language of ['fr', 'ar']) {
+  const text = productTexts[language];
+
+  test(`[${language}] the products page shows what the search found, letter case folded as the engine folds it`, async ({ page, openApp, host }) => {
+    const token = await adminToken(host);
+    for (const [index, name] of foldedProducts.entries())
+      await saveRecord(host, token, 'products', { sku: `ART-${index + 1}`, name, unit_id: 'piece' });
+    await openAsAdmin(page, openApp, language);
+    await page.getByRole('button', { name: text.products, exact: true }).click();
+    await page.getByText('Vis à bois').waitFor();
+
+    const shown = {};
+    const expected = {};
+    for (const [search, names] of foldedSearches) {
+      const found = await host.request('products.search', { search, limit: 101 }, token);
+      assert.deepEqual(found.ok.map((row) => row.name), names, `the engine finds ${search}`);
+      const searched = page.waitForResponse((response) => response.request().postData()?.includes(`"search":"${search}"`) ?? false);
+      await page.getByLabel(text.search).fill(search);
+      await searched;
+      await page.locator('.loading-rows').waitFor({ state: 'detached' });
+      const rows = await page.locator('table.data-table tbody tr').allTextContents();
+      const counted = await page.locator('.data-surface').getByText(text.oneResult, { exact: true }).count();
+      shown[search] = { names: foldedProducts.filter((name) => rows.some((row) => row.includes(name))), counted: counted === 1 };
+      expected[search] = { names, counted: true };
+    }
+    assert.deepEqual(shown, expected);
+  });
+}

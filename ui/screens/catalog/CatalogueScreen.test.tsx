@@ -193,6 +193,20 @@ describe('CatalogueScreen: products', () => {
     expect(operations(calls, 'products.search')[1]).toEqual({ search: 'th', active: '', category_id: 'c1', unit_id: '', offset: 0, limit: 101 });
   });
 
+  it('shows every product the search found, however the engine folded its letters, and counts them', async () => {
+    const found = [
+      { ...product, id: 'p2', sku: 'VIS-01', name: 'Straße Schraube' },
+      { ...product, id: 'p3', sku: 'FIL-01', name: 'ﬁlet de pêche' },
+    ];
+    show('products', answers({ 'products.search': ({ args }) => ((args as { search: string }).search === '' ? [product] : found) }));
+    await screen.findByText('Thé vert');
+    fireEvent.change(screen.getByLabelText(fr.search), { target: { value: 'strasse' } });
+    expect(await screen.findByText('Straße Schraube')).toBeTruthy();
+    expect(screen.getByText('ﬁlet de pêche')).toBeTruthy();
+    expect(screen.getByText('2 résultats')).toBeTruthy();
+    expect(screen.queryByText(fr['crud.noMatches'])).toBeNull();
+  });
+
   // A long name would wrap over several lines and push the prices under the row actions.
   it.each([
     ['category', 'Boissons'],

@@ -1,4 +1,5 @@
 // The list filters the screen applies to the loaded rows.
+import { containsFolded } from '../../shell/textSearch';
 import { productStockState, searchKeysOf, type CatalogueEntity, type CatalogueRow } from './entities';
 
 export interface ListFilters {
@@ -22,14 +23,15 @@ export function hasFilter(filters: ListFilters): boolean {
 }
 
 export function filterRows(entity: CatalogueEntity, rows: CatalogueRow[], filters: ListFilters): CatalogueRow[] {
-  const needle = filters.search.toLocaleLowerCase();
-  const keys = searchKeysOf(entity);
   const products = entity === 'products';
+  // Products come from the engine's search, which matched the text already (barcodes whole, for one).
+  const needle = products ? '' : filters.search;
+  const keys = searchKeysOf(entity);
   return rows.filter((row) => {
     if (filters.status !== '' && Number(row.active) !== Number(filters.status)) return false;
     if (products && filters.category_id !== '' && row.category_id !== filters.category_id) return false;
     if (products && filters.stock_state !== '' && productStockState(row) !== filters.stock_state) return false;
     if (needle === '') return true;
-    return keys.some((key) => typeof row[key] === 'string' && (row[key] as string).toLocaleLowerCase().includes(needle));
+    return keys.some((key) => typeof row[key] === 'string' && containsFolded(row[key] as string, needle));
   });
 }

@@ -4,6 +4,7 @@ import { textDirection } from '../../shell/components/textDirection';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
 import { formatExactQuantity } from '../../shell/formats';
+import { containsFolded } from '../../shell/textSearch';
 import { productLabel, type LineDraft, type ProductRow } from './model';
 
 interface Props {
@@ -17,8 +18,7 @@ interface Props {
 }
 
 function matches(product: ProductRow, search: string): boolean {
-  const needle = search.toLowerCase();
-  return [product.sku, product.barcode ?? '', product.name].some((text) => text.toLowerCase().includes(needle));
+  return [product.sku, product.barcode ?? '', product.name].some((text) => containsFolded(text, search));
 }
 
 export function OperationLines({ lines, products, search, showCost, available, onChange, onRemove }: Props) {

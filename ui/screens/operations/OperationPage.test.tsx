@@ -256,6 +256,24 @@ describe('OperationPage: fields by kind', () => {
   });
 });
 
+describe('OperationPage: product search', () => {
+  it('offers every product the search found, however the engine folded its letters', async () => {
+    const screw = { id: 'p3', sku: 'VIS-03', barcode: null, name: 'Straße Schraube', unit: 'Pièce', purchase_price: 100, active: 1 };
+    const net = { id: 'p4', sku: 'FIL-04', barcode: null, name: 'ﬁlet de pêche', unit: 'Pièce', purchase_price: 100, active: 1 };
+    show('entry', {
+      'products.search': ({ args }) => ({ strasse: [screw], filet: [net] })[(args as { search: string }).search] ?? [tea, mint],
+    });
+    await chooseWarehouse();
+    for (const [search, found] of [
+      ['strasse', screw],
+      ['filet', net],
+    ] as const) {
+      change(field('search'), search);
+      expect(await screen.findByRole('option', { name: `${found.sku} · ${found.name}` })).toBeTruthy();
+    }
+  });
+});
+
 describe('OperationPage: leaving the form', () => {
   it('asks before the back button drops typed changes, and leaves a clean form at once', async () => {
     show('entry');
