@@ -1,7 +1,8 @@
 // The dashboard against the real back end: an entry of the month shows in its
-// figures and tables, and a tile leads to its page.
+// figures and tables, a tile leads to its page, and a stock value of 15 digits
+// is whole in every value tile.
 import assert from 'node:assert/strict';
-import { adminToken, signInAsAdmin } from './administrator.mjs';
+import { adminToken, openAsAdmin, signInAsAdmin } from './administrator.mjs';
 import { test } from './harness.mjs';
 import { postToday, saveRecord } from './seed.mjs';
 
@@ -28,3 +29,76 @@ test('[fr] the month’s entry shows in the figures and the tiles lead to their 
   await page.getByRole('heading', { level: 1, name: 'Documents de stock' }).waitFor();
   await page.getByRole('button', { name: `Ouvrir ${posted.reference}` }).waitFor();
 });
+
+/**
+ * What is cut in the value tiles: content wider than the tile, a part or a
+ * line of text outside its box, a figure broken over two lines, or a shown
+ * amount that is not the whole one.
+ */
+function cutTiles([selector, amount]) {
+  const faults = [];
+  for (const tile of document.querySelectorAll(selector)) {
+    if (!tile.textContent.includes('MAD')) continue;
+    const box = tile.getBoundingClientRect();
+    const outside = (rect) => rect.width > 0 && (rect.left < box.left - 1 || rect.right > box.right + 1 || rect.top < box.top - 1 || rect.bottom > box.bottom + 1);
+    if (tile.scrollWidth > tile.clientWidth + 1) faults.push(`content ${tile.scrollWidth} px wide in ${tile.clientWidth} px`);
+    for (const part of tile.querySelectorAll('*')) if (outside(part.getBoundingClientRect())) faults.push(`${part.tagName}.${part.className} outside`);
+    const walker = document.createTreeWalker(tile, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      if ([...range.getClientRects()].some(outside)) faults.push(`"${node.textContent}" outside`);
+    }
+    const value = tile.querySelector('.metric-value');
+    const figure = amount.split(' ')[0];
+    const holder = [...value.querySelectorAll('*'), value].flatMap((element) => [...element.childNodes]).find((node) => node.nodeType === Node.TEXT_NODE && node.textContent.includes(figure));
+    if (!holder) faults.push(`the figure ${figure} is not one piece`);
+    else {
+      const range = document.createRange();
+      range.setStart(holder, holder.textContent.indexOf(figure));
+      range.setEnd(holder, holder.textContent.indexOf(figure) + figure.length);
+      if (new Set([...range.getClientRects()].map((line) => Math.round(line.top))).size !== 1) faults.push('the figure is broken');
+    }
+    if (value.textContent.replace(/\s+/g, ' ').trim() !== amount) faults.push(`reads "${value.textContent}"`);
+  }
+  return faults;
+}
+
+const tileTexts = {
+  fr: { stock: 'État du stock', products: 'Produits', valuation: 'Valeur indicative du stock' },
+  ar: { stock: 'حالة المخزون', products: 'المنتجات', valuation: 'قيمة المخزون التقديرية' },
+};
+
+// A stock value of 15 digits (the brief's own first); quantity in thousandths, price in centimes.
+const largeValues = [
+  { quantity: 90000003, price: 987654321098, amount: '888.888.918.617.829,63 MAD' },
+  { quantity: 100000, price: 835962957056, amount: '835.962.957.056,00 MAD' },
+];
+
+for (const language of ['fr', 'ar']) {
+  for (const { quantity, price, amount } of largeValues) {
+    test(`[${language}] a stock value of ${amount} is whole in every value tile at 1366 × 800`, async ({ page, openApp, host }) => {
+      const text = tileTexts[language];
+      const token = await adminToken(host);
+      const warehouse = await saveRecord(host, token, 'warehouses', { name: 'Central', code: 'CEN' });
+      const product = await saveRecord(host, token, 'products', { sku: 'LUX-01', name: 'Article de luxe', unit_id: 'piece', purchase_price: price });
+      await postToday(host, token, { kind: 'entry', warehouse, reason: 'receipt', lines: [{ product_id: product, quantity, unit_cost: price }], requestId: 'e2e-large-value' });
+
+      await openAsAdmin(page, openApp, language);
+      const cut = {};
+      await page.locator('.dashboard-tile').filter({ hasText: text.valuation }).waitFor();
+      cut.dashboard = await page.evaluate(cutTiles, ['.dashboard-tile', amount]);
+
+      await page.locator('.sidebar-link').filter({ hasText: new RegExp(`^${text.stock}$`) }).click();
+      await page.locator('.analysis-metrics .metric').filter({ hasText: 'MAD' }).waitFor();
+      cut.stockSummary = await page.evaluate(cutTiles, ['.analysis-metrics .metric', amount]);
+
+      await page.locator('.sidebar-link').filter({ hasText: new RegExp(`^${text.products}$`) }).click();
+      await page.getByRole('button', { name: 'Article de luxe', exact: true }).click();
+      await page.locator('.detail-metrics .metric').filter({ hasText: 'MAD' }).waitFor();
+      cut.productDetail = await page.evaluate(cutTiles, ['.detail-metrics .metric', amount]);
+
+      assert.deepEqual(cut, { dashboard: [], stockSummary: [], productDetail: [] });
+    });
+  }
+}

@@ -1,4 +1,5 @@
 import { useTranslation } from 'react-i18next';
+import { Amount } from '../../shell/components/Figure';
 import { Metric } from '../../shell/components/States';
 import { Badge, type Tone } from '../../shell/components/StatusBadge';
 import { formatExactQuantity, formatMoney, formatQuantity, localeFor } from '../../shell/formats';
@@ -37,7 +38,7 @@ export function AnalysisSummary({ result, movementView, inventoryView, alertsPag
           label={t(movementView ? 'analysis.movements' : 'analysis.results')}
           value={new Intl.NumberFormat(localeFor(language)).format(result.total)}
         />
-        {stockView && valuation !== undefined && <Metric label={t('valuation')} value={formatMoney(valuation, language)} />}
+        {stockView && valuation !== undefined && <Metric label={t('valuation')} value={<Amount text={formatMoney(valuation, language)} />} />}
         {inventoryView && (
           <>
             <Metric label={t('differences')} value={String(summary.differences ?? 0)} />

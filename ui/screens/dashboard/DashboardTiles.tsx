@@ -2,6 +2,7 @@ import { Info } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { pageAllowed } from '../../shell/navigation';
 import { useSession } from '../../shell/SessionContext';
+import { Amount } from '../../shell/components/Figure';
 import { Metric } from '../../shell/components/States';
 import type { DashboardSummary, Navigate } from './summary';
 import { dashboardTiles } from './tiles';
@@ -12,6 +13,7 @@ export function DashboardTiles({ summary, navigate }: { summary: DashboardSummar
   return (
     <div className="dashboard-tiles">
       {dashboardTiles.map((tile) => {
+        const value = tile.value(summary, i18n.language);
         const label = tile.tooltipKey ? (
           <span className="tile-label-help" title={t(tile.tooltipKey)}>
             {`${t(tile.labelKey)} `}
@@ -32,7 +34,7 @@ export function DashboardTiles({ summary, navigate }: { summary: DashboardSummar
             onClick={() => navigate?.(tile.target, tile.params)}
           >
             {/* Figures keep their own order (amount, then currency) in Arabic too. */}
-            <Metric label={label} value={<bdi dir="ltr">{tile.value(summary, i18n.language)}</bdi>} />
+            <Metric label={label} value={tile.money ? <Amount text={value} /> : <bdi dir="ltr">{value}</bdi>} />
           </button>
         );
       })}

@@ -7,6 +7,8 @@ export type TileTone = 'danger' | 'warning' | 'plain';
 export interface TileDefinition {
   labelKey: string;
   tooltipKey?: string;
+  /** The value is an amount with its currency. */
+  money?: boolean;
   target: PageId;
   params?: Record<string, unknown>;
   value(summary: DashboardSummary, language: string): string;
@@ -24,6 +26,7 @@ export const dashboardTiles: TileDefinition[] = [
   {
     labelKey: 'valuation',
     tooltipKey: 'rework.valuationTooltip',
+    money: true,
     target: 'stock',
     value: (summary, language) => formatMoney(summary.valuationCentimes, language),
   },

@@ -1,5 +1,5 @@
 import { CutText } from '../../shell/components/CutText';
-import { Figure } from '../../shell/components/Figure';
+import { Amount, Figure } from '../../shell/components/Figure';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
 import type { Row } from '../../shell/components/cells';
@@ -40,7 +40,7 @@ export function DetailMetrics({ entity, record, reply }: { entity: DetailEntity;
   const { t, i18n } = useTranslation();
   const { stock } = reply;
   const language = i18n.language;
-  const valuation = <Metric label={t('valuation')} value={formatMoney(stock.summary?.valuationCentimes ?? 0, language)} />;
+  const valuation = <Metric label={t('valuation')} value={<Amount text={formatMoney(stock.summary?.valuationCentimes ?? 0, language)} />} />;
   if (entity === 'products') {
     const quantity = record?.quantity ?? stock.summary?.quantity ?? 0;
     const state = stockStateOf({ ...record, quantity: quantity as number });
