@@ -1,8 +1,9 @@
 // Print preview and PDF from the three screens that print, in both languages:
 // the preview shows the screen's table as the back end built it, closing it
 // gives the focus back to the button that opened it, and "Save as PDF" hands
-// the document command the path chosen in the save dialog. The test
-// host records the document command instead of opening a window (README.md).
+// the document command the path chosen in the save dialog; Escape closes the
+// preview wherever the focus went inside it. The test host records the
+// document command instead of opening a window (README.md).
 import assert from 'node:assert/strict';
 import { ADMIN, adminToken } from './administrator.mjs';
 import { test } from './harness.mjs';
@@ -167,4 +168,36 @@ for (const screen of screens) {
       assert.ok(job.args.args.rows.some((row) => row.includes('Thé vert')));
     });
   }
+}
+
+// Keys pressed inside the previewed page never reach the interface (the frame
+// runs no script): however the focus went there, Escape still closes.
+const focusIntoThePage = [
+  ['a click in the page', (dialog) => dialog.locator('iframe').click()],
+  ['Tab from the close button', (dialog, page) => page.keyboard.press('Tab')],
+  ['Shift+Tab from the close button', (dialog, page) => page.keyboard.press('Shift+Tab')],
+  ['a click in the page, then Tab', async (dialog, page) => {
+    await dialog.locator('iframe').click();
+    await page.keyboard.press('Tab');
+  }],
+];
+
+for (const language of ['fr', 'ar']) {
+  test(`[${language}] Escape closes the preview wherever the focus went inside it`, async ({ page, openApp, host }) => {
+    const text = labels[language];
+    await seedStock(host);
+    await signInIn(page, openApp, language);
+    await screens[2].open(page, text);
+    const dialog = page.getByRole('dialog', { name: text.previewTitle });
+    const closed = {};
+    for (const [how, move] of focusIntoThePage) {
+      await page.getByRole('button', { name: text.preview, exact: true }).click();
+      await dialog.frameLocator('iframe').locator('td').filter({ hasText: 'Thé vert' }).waitFor();
+      await move(dialog, page);
+      await page.keyboard.press('Escape');
+      closed[how] = await dialog.waitFor({ state: 'detached', timeout: 2000 }).then(() => true, () => false);
+      if (!closed[how]) await dialog.getByRole('button', { name: text.close }).click();
+    }
+    assert.deepEqual(closed, Object.fromEntries(focusIntoThePage.map(([how]) => [how, true])));
+  });
 }

@@ -104,6 +104,35 @@ describe('print preview dialog', () => {
     expect(document.activeElement).toBe(print);
   });
 
+  // Keys pressed inside the page's frame never reach this page, and the frame runs no script to pass them on.
+  it('keeps the focus out of the page: Tab skips the frame, a click in it leaves the focus on the dialog, and Escape still closes', async () => {
+    const opener = showWithOpener();
+    preview('<p>page</p>', vi.fn());
+    const frame = within(dialog()).getByTitle(fr['final.preview']);
+    const close = button(fr['common.close']);
+    fireEvent.keyDown(close, { key: 'Tab' });
+    expect(document.activeElement).toBe(button(fr['rework.pdf']));
+    expect(frame.tabIndex).toBe(-1);
+
+    // A click in the page gives the focus to the frame: the window loses it.
+    frame.focus();
+    fireEvent.blur(window);
+    await waitFor(() => expect(document.activeElement).toBe(dialog()));
+    fireEvent.keyDown(dialog(), { key: 'Tab' });
+    expect(document.activeElement).toBe(close);
+    frame.focus();
+    fireEvent.focus(frame);
+    await waitFor(() => expect(document.activeElement).toBe(dialog()));
+    fireEvent.keyDown(dialog(), { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(button(fr['rework.print']));
+    frame.focus();
+    fireEvent.blur(window);
+    await waitFor(() => expect(document.activeElement).toBe(dialog()));
+    escape();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
   it('while a PDF is written neither Escape nor the close button closes it; the notice follows', async () => {
     showWithOpener();
     const calls = fakeBridge({ 'plugin:dialog|save': () => '/tmp/etat.pdf' });

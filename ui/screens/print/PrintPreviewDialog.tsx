@@ -10,7 +10,8 @@ import { onSessionTokenChange, setSessionToken } from '../../shell/session';
 import { PRINT_PREVIEW_EVENT, savePdfFile, type PrintPreviewDetail } from './printDocument';
 import './print.css';
 
-const FOCUSABLE = 'button, iframe';
+// The page's frame is left out: keys pressed inside it would never reach this dialog.
+const FOCUSABLE = 'button';
 
 /**
  * The print preview: mounted once beside the application frame and opened by the
@@ -68,6 +69,29 @@ export function PrintPreviewDialog() {
     if (detail) card.current?.querySelector<HTMLButtonElement>('.print-preview-close')?.focus();
   }, [detail]);
 
+  // A click in the page puts the focus in its frame, where Escape and Tab would be lost
+  // (the frame is sandboxed and runs no script): the dialog takes it back. The wheel still scrolls the page.
+  useEffect(() => {
+    if (!detail) return;
+    const frame = card.current?.querySelector('iframe');
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const takeBack = () => {
+      if (document.activeElement === frame) card.current?.focus({ preventScroll: true });
+    };
+    // The page's window loses the focus as the frame takes it; the check waits for the move to end.
+    const takeBackSoon = () => {
+      clearTimeout(timer);
+      timer = setTimeout(takeBack, 0);
+    };
+    window.addEventListener('blur', takeBackSoon);
+    frame?.addEventListener('focus', takeBackSoon);
+    return () => {
+      clearTimeout(timer);
+      window.removeEventListener('blur', takeBackSoon);
+      frame?.removeEventListener('focus', takeBackSoon);
+    };
+  }, [detail]);
+
   useEffect(() => {
     if (!detail) return;
     const onKey = (event: KeyboardEvent) => {
@@ -115,7 +139,7 @@ export function PrintPreviewDialog() {
 
   return (
     <div className="print-preview-overlay">
-      <div ref={card} className="print-preview" role="dialog" aria-modal="true" aria-labelledby={headingId}>
+      <div ref={card} className="print-preview" role="dialog" aria-modal="true" aria-labelledby={headingId} tabIndex={-1}>
         <div className="print-preview-top">
           <h2 id={headingId}>{t('final.preview')}</h2>
           <Button
@@ -128,7 +152,7 @@ export function PrintPreviewDialog() {
             {t('common.close')}
           </Button>
         </div>
-        <iframe className="print-preview-frame" title={t('final.preview')} srcDoc={detail.html} sandbox="" />
+        <iframe className="print-preview-frame" title={t('final.preview')} srcDoc={detail.html} sandbox="" tabIndex={-1} />
         <div className="print-preview-actions">
           <Button busy={busy} icon={<FileDown aria-hidden="true" size={16} />} onClick={() => void savePdf()}>
             {t('rework.pdf')}
