@@ -161,7 +161,7 @@ export function AppShell() {
       const asked = guard.current;
       if (!asked) return;
       event.preventDefault();
-      asked(() => void invokeCommand(WINDOW_CLOSE, {}).catch(fail));
+      asked(() => void invokeCommand(WINDOW_CLOSE, {}).catch(fail), true);
     };
     window.addEventListener(CLOSE_REQUEST_EVENT, onCloseRequest);
     return () => window.removeEventListener(CLOSE_REQUEST_EVENT, onCloseRequest);

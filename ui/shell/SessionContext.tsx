@@ -12,8 +12,11 @@ export interface SessionUser {
   permissions: string[];
 }
 
-/** Called with each navigation the frame is about to make; it runs `proceed` now, later or never. */
-export type NavigationGuard = (proceed: () => void) => void;
+/**
+ * Called with each navigation the frame is about to make; it runs `proceed` now, later or never.
+ * `closingWindow` marks the window's close button, which a busy form keeps instead of dropping.
+ */
+export type NavigationGuard = (proceed: () => void, closingWindow?: boolean) => void;
 
 export interface SessionContextValue {
   user: SessionUser;

@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setTransportForTests } from '../bridge';
@@ -12,7 +12,7 @@ import { DataTable } from './DataTable';
 import { FilterBar } from './FilterBar';
 import { FormField } from './FormField';
 import { menuPlacement, RowActionMenu } from './RowActionMenu';
-import { useLeaveGuard } from './useLeaveGuard';
+import { useLeaveGuard, useLeaveQuestion } from './useLeaveGuard';
 
 afterEach(() => setTransportForTests(null));
 
@@ -285,31 +285,42 @@ describe('file helpers', () => {
 });
 
 describe('useLeaveGuard', () => {
-  function Form({ unsaved, busy }: { unsaved: boolean; busy: boolean }) {
+  function Form({ unsaved, busy, onBack = () => {} }: { unsaved: boolean; busy: boolean; onBack?(): void }) {
     const dialog = useLeaveGuard(unsaved, busy);
+    const [back, question] = useLeaveQuestion(unsaved, onBack);
     return (
       <>
         <input aria-label="quantité" />
+        <button onClick={back}>retour</button>
         {dialog}
+        {question}
       </>
     );
   }
 
-  function setup(unsaved: boolean, busy = false) {
+  function setup(unsaved: boolean, busy = false, closingWindow?: boolean) {
     let guard: NavigationGuard | null = null;
     const session = {
       setNavigationGuard: (next: NavigationGuard | null) => {
         guard = next;
       },
     } as unknown as SessionContextValue;
+    let setState: (state: { unsaved: boolean; busy: boolean }) => void = () => {};
+    function Screen() {
+      const [state, set] = useState({ unsaved, busy });
+      setState = set;
+      return <Form {...state} />;
+    }
     const utils = renderWithShell(
       <SessionContext.Provider value={session}>
-        <Form unsaved={unsaved} busy={busy} />
+        <Screen />
       </SessionContext.Provider>,
     );
     const navigate = vi.fn();
-    act(() => guard?.(navigate));
-    return { navigate, utils, guard: () => guard };
+    const leave = () => act(() => guard?.(navigate, closingWindow));
+    leave();
+    const rerender = (nextUnsaved: boolean, nextBusy: boolean) => act(() => setState({ unsaved: nextUnsaved, busy: nextBusy }));
+    return { navigate, utils, guard: () => guard, leave, rerender };
   }
 
   it('lets a clean form go at once', () => {
@@ -333,5 +344,50 @@ describe('useLeaveGuard', () => {
     const { utils, guard } = setup(false);
     utils.unmount();
     expect(guard()).toBeNull();
+  });
+
+  // The window's close is not dropped while a request runs: it may never settle.
+  it.each([
+    ['closes once the request has saved the form', false],
+    ['asks once the request has failed, the changes still unsaved', true],
+  ])('a window close while busy waits for the request, then %s', (_, unsavedAfter) => {
+    const { navigate, rerender } = setup(true, true, true);
+    expect(navigate).not.toHaveBeenCalled();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    rerender(unsavedAfter, false);
+    if (unsavedAfter) {
+      expect(navigate).not.toHaveBeenCalled();
+      fireEvent.click(screen.getByRole('button', { name: fr['workflow.discard'] }));
+    }
+    expect(navigate).toHaveBeenCalledTimes(1);
+  });
+
+  it('a second window close while still busy closes at once', () => {
+    const { navigate, leave } = setup(true, true, true);
+    expect(navigate).not.toHaveBeenCalled();
+    leave();
+    expect(navigate).toHaveBeenCalledTimes(1);
+  });
+
+  it('a window close held while busy is carried out when the form goes away', () => {
+    const { navigate, utils } = setup(false, true, true);
+    utils.unmount();
+    expect(navigate).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['the frame', (leave: () => void) => leave()],
+    ['the form’s own back button', () => fireEvent.click(screen.getByRole('button', { name: 'retour' }))],
+  ])('staying after leaving through %s puts the user back in the field they were typing in', async (_, goBack) => {
+    const { leave } = setup(true);
+    fireEvent.click(screen.getByRole('button', { name: fr['workflow.continue'] }));
+    const field = screen.getByLabelText('quantité');
+    field.focus();
+    const back = screen.getByRole('button', { name: 'retour' });
+    back.focus();
+    goBack(leave);
+    fireEvent.click(screen.getByRole('button', { name: fr['workflow.continue'] }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await waitFor(() => expect(document.activeElement).toBe(field));
   });
 });
