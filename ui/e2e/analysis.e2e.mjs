@@ -1,9 +1,11 @@
 // The analysis pages against the real back end: the dashboard's shortcut opens
 // the alerts on the rows in alert, the stock-state filter narrows them, and the
-// ledger's date filters ask for nothing while they name no date.
+// ledger's date filters ask for nothing while they name no date, and the
+// movement detail keeps long codes whole.
 import assert from 'node:assert/strict';
-import { adminToken, signInAsAdmin, useLanguage } from './administrator.mjs';
+import { adminToken, openAsAdmin, signInAsAdmin, useLanguage } from './administrator.mjs';
 import { test } from './harness.mjs';
+import { seedLongData } from './long-data.mjs';
 import { postToday, saveRecord } from './seed.mjs';
 
 test('[fr] the alerts page lists the rows in alert and filters them by state', async ({ page, openApp, host }) => {
@@ -108,3 +110,38 @@ test('[fr] "Ouvrir" on a ledger row far down the page brings the movement detail
   await detail.waitFor({ state: 'detached' });
   assert.ok(await open.nth(29).evaluate((button) => button === document.activeElement), 'the focus is back on the row that was opened');
 });
+
+const movementTexts = {
+  fr: { movements: 'Mouvements', open: 'Ouvrir', detail: 'Détail du mouvement', close: 'Fermer' },
+  ar: { movements: 'الحركات', open: 'فتح', detail: 'تفاصيل الحركة', close: 'إغلاق' },
+};
+
+for (const language of ['fr', 'ar']) {
+  const t = movementTexts[language];
+  test(`[${language}] the movement detail keeps a long hyphenated code whole on one line, cut at its end with its text as a tooltip`, async ({ page, openApp, host }) => {
+    const seeded = await seedLongData(host, await adminToken(host));
+    await openAsAdmin(page, openApp, language);
+    await page.getByRole('button', { name: t.movements, exact: true }).click();
+    const detail = page.getByRole('region', { name: t.detail });
+    const seen = {};
+    for (const product of seeded.products.slice(0, 2)) {
+      await page.locator('table.data-table tbody tr').filter({ hasText: product.name }).first().getByRole('button', { name: t.open }).click();
+      await detail.waitFor();
+      seen[product.sku] = await detail.locator('dd').filter({ hasText: product.sku }).evaluate((field) => {
+        const code = field.querySelector('[title]') ?? field.firstElementChild ?? field;
+        const range = document.createRange();
+        range.selectNodeContents(code);
+        const panel = field.closest('section').getBoundingClientRect();
+        const box = code.getBoundingClientRect();
+        return {
+          lines: new Set([...range.getClientRects()].filter((line) => line.width > 0).map((line) => Math.round(line.top))).size,
+          tooltip: code.getAttribute('title'),
+          inside: box.left >= panel.left - 1 && box.right <= panel.right + 1,
+        };
+      });
+      await detail.getByRole('button', { name: t.close }).click();
+      await detail.waitFor({ state: 'detached' });
+    }
+    assert.deepEqual(seen, Object.fromEntries(seeded.products.slice(0, 2).map(({ sku }) => [sku, { lines: 1, tooltip: sku, inside: true }])));
+  });
+}

@@ -226,14 +226,19 @@ describe('AnalysisScreen rights and actions', () => {
     expect((screen.getByRole('button', { name: fr['polish.exportCsv'] }) as HTMLButtonElement).disabled).toBe(false);
   });
 
-  it('opens the detail of a movement row', async () => {
-    const movement = { id: 'm1', kind: 'entry', date: '2026-02-01', product: 'Eau', warehouse: 'Central', quantity: 1000, before_quantity: null, after_quantity: 1000, reference: 'ENT-2026-000001' };
+  it('opens the detail of a movement row; its code and reference are kept whole, cut at their end with their text as a tooltip', async () => {
+    const movement = { id: 'm1', kind: 'entry', date: '2026-02-01', sku: 'CAFE-ARABICA-MOULU-1KG-PREMIUM', product: 'Eau', warehouse: 'Central', quantity: 1000, before_quantity: null, after_quantity: 1000, reference: 'ENT-2026-000001' };
     show({ page: 'movements', report: () => reply({ report: 'movements', rows: [movement], total: 1, summary: { entries: 1000, exits: 0 }, unitMovements: [{ unit: 'Pièce', entries: 1000, exits: 0 }] }) });
     expect(await screen.findByText(fr['analysis.unitFlows'])).toBeTruthy();
     fireEvent.click(await screen.findByRole('button', { name: fr.open }));
     const detail = await screen.findByRole('region', { name: fr['polish.movementDetail'] });
-    expect(within(detail).getByText('ENT-2026-000001')).toBeTruthy();
     expect(within(detail).getAllByText('—').length).toBeGreaterThan(0);
+    for (const code of ['ENT-2026-000001', 'CAFE-ARABICA-MOULU-1KG-PREMIUM']) {
+      const shown = within(detail).getByText(code);
+      expect(shown.className).toBe('truncate');
+      expect(shown.getAttribute('title')).toBe(code);
+      expect(shown.getAttribute('dir')).toBe('ltr');
+    }
   });
 });
 

@@ -2,22 +2,23 @@ import { X } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
+import { CutText } from '../../shell/components/CutText';
 import type { Row } from '../../shell/components/cells';
 import { formatDate, formatDateTime, formatQuantity, localeFor } from '../../shell/formats';
 
-type FieldFormat = 'kind' | 'date' | 'timestamp' | 'quantity' | 'ltr' | 'text';
+type FieldFormat = 'kind' | 'date' | 'timestamp' | 'quantity' | 'identifier' | 'text';
 
 const fields: { key: string; title?: string; format: FieldFormat }[] = [
   { key: 'kind', format: 'kind' },
   { key: 'date', format: 'date' },
   { key: 'created_at', title: 'analysis.timestamp', format: 'timestamp' },
-  { key: 'sku', format: 'ltr' },
+  { key: 'sku', format: 'identifier' },
   { key: 'product', format: 'text' },
   { key: 'warehouse', format: 'text' },
   { key: 'quantity', format: 'quantity' },
   { key: 'before_quantity', format: 'quantity' },
   { key: 'after_quantity', format: 'quantity' },
-  { key: 'reference', format: 'ltr' },
+  { key: 'reference', format: 'identifier' },
   { key: 'operator', format: 'text' },
   { key: 'notes', format: 'text' },
 ];
@@ -38,7 +39,8 @@ export function MovementDetail({ movement, onClose }: { movement: Row; onClose()
     if (format === 'date') return formatDate(String(value), locale);
     if (format === 'timestamp') return formatDateTime(String(value), locale);
     if (format === 'quantity') return <bdi dir="ltr">{formatQuantity(value as number, i18n.language)}</bdi>;
-    if (format === 'ltr') return <bdi dir="ltr">{String(value)}</bdi>;
+    // Codes stay whole on one line, cut at their end when too long, with their text as a tooltip.
+    if (format === 'identifier') return <CutText text={String(value)} dir="ltr" />;
     // User text reads in its own direction, whatever the page's.
     return <bdi dir="auto">{String(value)}</bdi>;
   };
