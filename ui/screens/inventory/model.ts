@@ -1,5 +1,6 @@
 // Inventory rows as the back end sends them and the figures derived from the typed counts.
 import { formatScaledInput, parseScaled } from '../../shell/formats';
+import { foldCase } from '../../shell/textSearch';
 
 export interface InventoryRow {
   id: string;
@@ -72,8 +73,8 @@ export function reviewOf(lines: InventoryLine[], counts: Texts): Review {
 }
 
 export function linePasses(line: InventoryLine, counts: Texts, filter: LineFilter, search: string): boolean {
-  const needle = search.toLowerCase();
-  if (needle && ![line.name, line.sku, line.barcode ?? ''].some((text) => text.toLowerCase().includes(needle))) return false;
+  const needle = foldCase(search);
+  if (needle && ![line.name, line.sku, line.barcode ?? ''].some((text) => foldCase(text).includes(needle))) return false;
   const text = counts[line.product_id] ?? '';
   if (filter === 'uncounted') return text.trim() === '';
   if (filter === 'differences') {
