@@ -1,7 +1,10 @@
-// backup.create, and the safety copy a restore makes first, each beside what
-// SQLite's own shell does for a backup (".backup": an online copy in steps of
-// 100 pages) followed by one PRAGMA integrity_check of the copy. Run on the
-// generated database at 100,000 and at 1,000,000 movements.
+// backup.create, the safety copy a restore makes first, and backup.restore,
+// each beside what SQLite's own shell does for a backup (".backup": an online
+// copy in steps of 100 pages) followed by one PRAGMA integrity_check of the
+// copy; backup.inspect beside one integrity check of the candidate. Run on
+// the generated database at 100,000 and at 1,000,000 movements; inspect and
+// restore, whose candidate may not pass 512 MiB, at 100,000 and at 650,000
+// (a file of about 475 MB).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -10,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "database/backup.hpp"
 #include "database/backup_copy.hpp"
@@ -113,8 +117,67 @@ void BM_SafetyCopyBesideShellBackup(benchmark::State& state) {
       [&] { return live.shell_backup(state); });
 }
 
+// A backup of the live database, made once, as the candidate of inspect and
+// restore. Restoring it again and again leaves the same content each time.
+fs::path make_candidate(LiveDatabase& live, benchmark::State& state) {
+  const fs::path candidate = live.root / "copies" / "candidate.db";
+  auto created = database::create_backup(*live.state, bench::kGeneratedOperatorId, candidate);
+  if (!created) state.SkipWithError(("backup.create failed: " + created.error()).c_str());
+  return candidate;
+}
+
+// True when the operation answered; else the benchmark stops with its code.
+bool answered(benchmark::State& state, const char* operation, const EngineResult& reply) {
+  if (!reply) state.SkipWithError((std::string(operation) + " failed: " + reply.error()).c_str());
+  return reply.has_value();
+}
+
+void BM_BackupInspectBesideIntegrityCheck(benchmark::State& state) {
+  LiveDatabase live(state.range(0));
+  const fs::path candidate = make_candidate(live, state);
+  bench::run_side_by_side(
+      state, [&] { return answered(state, "backup.inspect", database::inspect_backup(*live.state, candidate)); },
+      [&] {
+        const bool ok = bench::integrity_check_passes(candidate);
+        if (!ok) state.SkipWithError("integrity check failed");
+        return ok;
+      });
+}
+
+void BM_BackupRestoreBesideShellBackup(benchmark::State& state) {
+  LiveDatabase live(state.range(0));
+  const fs::path candidate = make_candidate(live, state);
+  bench::run_side_by_side(
+      state,
+      [&] {
+        const bool ok = answered(state, "backup.restore",
+                                 database::restore_backup(*live.state, bench::kGeneratedOperatorId, candidate));
+        // The safety copies of the rounds would fill the disk.
+        std::vector<fs::path> safety_copies;
+        for (const auto& entry : fs::directory_iterator(live.root / "data")) {
+          if (entry.path().filename().string().starts_with("pre-restore-")) safety_copies.push_back(entry.path());
+        }
+        for (const auto& copy : safety_copies) remove_copy(copy);
+        return ok;
+      },
+      [&] { return live.shell_backup(state); });
+}
+
+// The two sizes of candidate: the smaller generated file, and one near the
+// largest a candidate may be (the 1,000,000-movement file is larger).
+void at_candidate_sizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("movements")
+      ->Arg(100000)
+      ->Arg(650000)
+      ->UseManualTime()
+      ->Unit(benchmark::kSecond)
+      ->Iterations(3);
+}
+
 BENCHMARK(BM_BackupCreateBesideShellBackup)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_SafetyCopyBesideShellBackup)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_BackupInspectBesideIntegrityCheck)->Apply(at_candidate_sizes);
+BENCHMARK(BM_BackupRestoreBesideShellBackup)->Apply(at_candidate_sizes);
 
 }  // namespace
 
