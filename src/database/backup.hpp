@@ -24,6 +24,8 @@ EngineResult create_backup(AppState& state, std::string_view actor_id, const std
 
 // Opens a candidate read-only, refusing anything but a validated database of
 // this application, no larger than kMaxBackupBytes, with an active admin user.
+// SQLite reads it by name: inspect and restore hand it the private copy of
+// settled_candidate.hpp, never the name the user gave.
 Result<Connection> open_backup_readonly(const std::filesystem::path& path);
 
 // backup.inspect: whether `path` (outside the data folder) could be restored.

@@ -41,7 +41,8 @@ Result<Connection> open_backup_readonly(const std::filesystem::path& path) {
 
 EngineResult inspect_backup(AppState& state, const std::filesystem::path& path) {
   const std::filesystem::path resolved = DEPOT_TRY(resolve_candidate(path.native(), state.data_dir));
-  const SettledCandidate candidate = DEPOT_TRY(SettledCandidate::settle(resolved));
+  const SettledCandidate candidate =
+      DEPOT_TRY(SettledCandidate::settle(resolved, live_file_identities(state.connection)));
   DEPOT_TRY_VOID(open_backup_readonly(candidate.path()));
   return Json{{"ok", true}};
 }

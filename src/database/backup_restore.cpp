@@ -78,7 +78,8 @@ EngineResult restore_backup(AppState& state, std::string_view actor_id, const st
   // The file a link names is read, and its own log beside it, as SQLite
   // itself would find them.
   const std::filesystem::path resolved = DEPOT_TRY(resolve_candidate(path.native(), state.data_dir));
-  const SettledCandidate settled = DEPOT_TRY(SettledCandidate::settle(resolved));
+  const SettledCandidate settled =
+      DEPOT_TRY(SettledCandidate::settle(resolved, live_file_identities(state.connection)));
   Connection candidate = DEPOT_TRY(open_backup_readonly(settled.path()));
   DEPOT_TRY_VOID(write_safety_copy(state));
   const std::int64_t live_page_size = DEPOT_TRY(mapped(page_size(state.connection)));

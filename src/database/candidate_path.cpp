@@ -1,7 +1,5 @@
 #include "database/candidate_path.hpp"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "database/backup_files.hpp"
@@ -14,11 +12,7 @@ Result<std::filesystem::path> resolve_candidate(std::string_view text, const std
   if (text.find('\0') != std::string_view::npos) return fail("INVALID_PATH");
   const std::filesystem::path path{std::string(text)};
   if (!path.is_absolute()) return fail("INVALID_PATH");
-  std::filesystem::path resolved = DEPOT_TRY(resolve_outside(path, data_dir));
-  struct stat entry {};
-  if (::stat(resolved.c_str(), &entry) != 0) return fail("INVALID_PATH");
-  if (!S_ISREG(entry.st_mode)) return fail("INVALID_BACKUP");
-  return resolved;
+  return resolve_outside(path, data_dir);
 }
 
 }  // namespace depot::database

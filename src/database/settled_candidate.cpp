@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 #include <stdlib.h>  // mkdtemp
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "database/backup.hpp"
@@ -19,19 +22,32 @@ namespace {
 
 constexpr const char* kSideFiles[] = {"-wal", "-journal"};
 
-// A plain file with something in it; anything else (nothing, an empty file
-// or something that is no plain file) SQLite would not read as a log either.
-bool holds_content(const fs::path& side_file) {
-  std::error_code error;
-  if (!fs::is_regular_file(fs::symlink_status(side_file, error))) return false;
-  const auto size = fs::file_size(side_file, error);
-  return !error && size > 0;
+Result<void> refuse_live(const ReadOnlyFile& file, std::span<const FileIdentity> live) {
+  if (std::ranges::find(live, file.identity()) != live.end()) return fail("INVALID_PATH");
+  return {};
 }
 
-bool within_candidate_size(const fs::path& file) {
-  std::error_code error;
-  const auto size = fs::file_size(file, error);
-  return !error && size <= kMaxBackupBytes;
+Result<ReadOnlyFile> open_candidate(const fs::path& path, std::span<const FileIdentity> live) {
+  auto file = ReadOnlyFile::open(path);
+  if (!file) return fail(file.error() == ReadOnlyFile::Refusal::missing ? "INVALID_PATH" : "INVALID_BACKUP");
+  DEPOT_TRY_VOID(refuse_live(*file, live));
+  if (file->size() > kMaxBackupBytes) return fail("INVALID_BACKUP");
+  return std::move(*file);
+}
+
+// The side file when it is a plain file with something in it; anything else
+// (nothing, an empty file or something that is no plain file) SQLite would
+// not read as a log either.
+Result<std::optional<ReadOnlyFile>> open_side_file(const fs::path& path, std::span<const FileIdentity> live) {
+  auto file = ReadOnlyFile::open(path);
+  if (!file) {
+    if (file.error() == ReadOnlyFile::Refusal::unreadable) return fail("STORAGE_ERROR");
+    return std::nullopt;
+  }
+  DEPOT_TRY_VOID(refuse_live(*file, live));
+  if (file->size() == 0) return std::nullopt;
+  if (file->size() > kMaxBackupBytes) return fail("INVALID_BACKUP");
+  return std::optional<ReadOnlyFile>(std::move(*file));
 }
 
 // SQLite folds the log into the file, or undoes the cut transaction, when it
@@ -63,28 +79,23 @@ SettledCandidate::~SettledCandidate() {
   fs::remove_all(private_folder_, ignored);
 }
 
-Result<SettledCandidate> SettledCandidate::settle(const fs::path& path) {
-  std::vector<std::string> copied = {""};
+Result<SettledCandidate> SettledCandidate::settle(const fs::path& path, std::span<const FileIdentity> live) {
+  ReadOnlyFile candidate = DEPOT_TRY(open_candidate(path, live));
+  std::vector<std::pair<std::string, ReadOnlyFile>> files;
+  files.emplace_back("", std::move(candidate));
   for (const char* suffix : kSideFiles) {
-    if (holds_content(path.string() + suffix)) copied.emplace_back(suffix);
-  }
-  if (copied.size() == 1) return SettledCandidate(path, {});
-  for (const auto& suffix : copied) {
-    if (!within_candidate_size(path.string() + suffix)) return fail("INVALID_BACKUP");
+    auto side = DEPOT_TRY(open_side_file(path.string() + suffix, live));
+    if (side) files.emplace_back(suffix, std::move(*side));
   }
 
   std::error_code error;
   std::string folder = (fs::temp_directory_path(error) / (std::string(kCandidateFolderPrefix) + "XXXXXX")).string();
   if (error || ::mkdtemp(folder.data()) == nullptr) return fail("STORAGE_ERROR");
   SettledCandidate settled(fs::path(folder) / kCandidateFileName, fs::path(folder));
-  for (const auto& suffix : copied) {
-    const fs::path copy = settled.path_.string() + suffix;
-    if (!fs::copy_file(path.string() + suffix, copy, error)) return fail("STORAGE_ERROR");
-    // A read-only original gives a read-only copy, which SQLite could not settle.
-    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, error);
-    if (error) return fail("STORAGE_ERROR");
+  for (const auto& [suffix, file] : files) {
+    DEPOT_TRY_VOID(file.copy_to(settled.path_.string() + suffix, kMaxBackupBytes));
   }
-  DEPOT_TRY_VOID(settle_copy(settled.path_));
+  if (files.size() > 1) DEPOT_TRY_VOID(settle_copy(settled.path_));
   return settled;
 }
 

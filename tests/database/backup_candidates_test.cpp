@@ -1,8 +1,11 @@
 // Candidate files that pass for this application's database at first sight
 // but differ in how they are stored, through inspection and restore.
 #include <gtest/gtest.h>
+#include <stdlib.h>  // setenv
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "backup_fixture.hpp"
 #include "database/schema_scripts.hpp"
@@ -88,9 +91,32 @@ const Candidate kCandidates[] = {
     {"a copy of a file in use, with its write-ahead log", write_copy_in_use, ""},
 };
 
+// The temporary folder is `folder` for the life of the object.
+class TemporaryFolderAt {
+ public:
+  explicit TemporaryFolderAt(const std::filesystem::path& folder) {
+    if (const char* value = std::getenv("TMPDIR")) before_ = value;
+    std::filesystem::create_directories(folder);
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolderAt() {
+    if (before_) {
+      ::setenv("TMPDIR", before_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> before_;
+};
+
 using BackupCandidates = BackupTest;
 
 TEST_F(BackupCandidates, AreRestoredOrRefusedWithoutWritingBesideThem) {
+  // Where the candidates are copied to be read, and must be gone from after.
+  const auto temporary = root.file("tmp");
+  const TemporaryFolderAt private_copies(temporary);
   for (const auto& c : kCandidates) {
     SCOPED_TRACE(c.what);
     const auto folder = outside / c.what;
@@ -107,6 +133,7 @@ TEST_F(BackupCandidates, AreRestoredOrRefusedWithoutWritingBesideThem) {
     EXPECT_EQ(error_of("backup.inspect", path), c.code);
     EXPECT_EQ(error_of("backup.restore", path), c.code);
     ASSERT_EQ(file_names(folder), names);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(read_file_bytes(folder / names[i]), bytes[i]) << names[i];
     EXPECT_EQ(live_number("PRAGMA page_size"), 4096);
 

@@ -2,6 +2,7 @@
 // restores killed half way: every file under a final name is whole.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>  // setenv
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,8 +182,16 @@ TEST_F(BackupKilled, RestoreLeavesWholeSafetyCopiesAndTheOldOrTheNewContent) {
     exec_or_die(state->connection, "INSERT INTO units(id,code,name) VALUES('late','T-LATE','Après la sauvegarde')");
   };
   add_late_unit();
+  // The candidate's private copy goes to a temporary folder of the test's
+  // own: a child killed while it works leaves that copy behind.
+  const fs::path private_copies = root.file("tmp");
+  fs::create_directories(private_copies);
   kill_while_working(
-      data, [&](AppState& child) { (void)restore_backup(child, "", backup); },
+      data,
+      [&](AppState& child) {
+        ::setenv("TMPDIR", private_copies.c_str(), 1);
+        (void)restore_backup(child, "", backup);
+      },
       [&](bool finished) {
         for (const auto& copy : named(data, "pre-restore-")) EXPECT_TRUE(whole_database(copy)) << copy;
         EXPECT_TRUE(validate_database(state->connection));
@@ -194,6 +203,11 @@ TEST_F(BackupKilled, RestoreLeavesWholeSafetyCopiesAndTheOldOrTheNewContent) {
         // The next child has something to replace again.
         if (late == 0) add_late_unit();
         for (const auto& temporary : named(data, ".korvel-")) fs::remove(temporary);
+        if (finished) {
+          EXPECT_TRUE(fs::is_empty(private_copies)) << "a finished restore removes its private copy";
+        }
+        fs::remove_all(private_copies);
+        fs::create_directories(private_copies);
       });
 }
 

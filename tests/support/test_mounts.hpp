@@ -2,7 +2,8 @@
 // Test support: a folder that cannot be written to, or whose disk is full, as
 // a real mount that only one child process sees (a private mount namespace),
 // so that nothing outside that child changes. A mode of 0555 would not do:
-// CI runs the tests as root, whom no mode stops.
+// CI runs the tests as root, whom no mode stops. Also a folder shown a second
+// time elsewhere, as a bind mount that only the test's own process sees.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -131,5 +133,29 @@ inline std::optional<std::string> test_mounts_unavailable() {
   }();
   return reason;
 }
+
+// `folder` seen a second time at `at` (an existing empty folder), through a
+// bind mount in a mount namespace of this process's own (so the process must
+// still have a single thread): nobody else sees it. Undone with the object.
+class BindMount {
+ public:
+  // The mount, or why this machine does not allow it.
+  static std::expected<BindMount, std::string> make(const std::filesystem::path& folder,
+                                                     const std::filesystem::path& at) {
+    if (auto refused = mount_detail::enter_private_namespace()) return std::unexpected(*refused);
+    if (::mount(folder.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return std::unexpected(mount_detail::failure("bind mount"));
+    return BindMount(at);
+  }
+  BindMount(BindMount&& other) noexcept : at_(std::move(other.at_)) { other.at_.clear(); }
+  BindMount& operator=(BindMount&&) = delete;
+  ~BindMount() {
+    if (!at_.empty()) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+
+ private:
+  explicit BindMount(std::filesystem::path at) : at_(std::move(at)) {}
+  std::filesystem::path at_;
+};
 
 }  // namespace depot::testing
