@@ -9,9 +9,9 @@
 #include "database/leftovers.hpp"
 #include "document_output/base64_encode.hpp"
 #include "document_output/pdf_export.hpp"
+#include "document_output/print_sessions.hpp"
 #include "engine/dispatcher.hpp"
 #include "engine/helpers.hpp"
-#include "engine/sessions.hpp"
 
 namespace depot {
 
@@ -82,10 +82,15 @@ struct RunningJob {
 void RunningJob::finish(JobOutcome outcome) {
   if (timer) windows.cancel_timer(*timer);
   const bool print = request.action == "print";
-  // A window that shows its print dialog now belongs to the user, for as
-  // long as the user's session lasts.
-  if (window && outcome && print && request.token) windows.print_window_sessions[*window] = *request.token;
-  if (window && !(outcome && print)) windows.close_window(*window);
+  if (window && outcome && print) {
+    // The window shows its print dialog: it is the user's now, for as long
+    // as the user's session lasts.
+    if (const auto watched = windows.print_windows.find(*window); watched != windows.print_windows.end())
+      watched->second.end_job = nullptr;
+  } else if (window) {
+    windows.forget_print_window(*window);
+    windows.close_window(*window);
+  }
   Result<std::string> pdf = fail("PDF_ERROR");
   if (outcome && !print) pdf = read_pdf(pdf_path);
   std::error_code ignored;
@@ -122,19 +127,6 @@ DocumentWindowPlan window_plan(const std::string& label, std::shared_ptr<const s
 }
 
 }  // namespace
-
-void close_print_windows_of_ended_sessions(SharedAppState& shared, DocumentWindows& windows) {
-  if (windows.print_window_sessions.empty()) return;
-  std::vector<WindowId> ended;
-  shared.with_lock([&](AppState& state) {
-    for (const auto& [window, token] : windows.print_window_sessions)
-      if (!session_is_live(state, token)) ended.push_back(window);
-  });
-  for (const WindowId window : ended) {
-    windows.print_window_sessions.erase(window);
-    windows.close_window(window);
-  }
-}
 
 void output_document(SharedAppState& shared, DocumentWindows* windows, DocumentRequest request,
                      std::function<void(Result<void>)> done) {
@@ -175,6 +167,16 @@ void output_document(SharedAppState& shared, DocumentWindows* windows, DocumentR
 
   auto wait = std::make_shared<JobWait>([running](JobOutcome outcome) { running->finish(std::move(outcome)); });
   job->result_slot->sender.emplace(wait);
+  if (job->print) {
+    // The dispatcher has just found the session live.
+    watch_print_window(shared, *windows, job->window, *running->request.token,
+                       [weak = std::weak_ptr(wait)] {
+                         if (auto waiting = weak.lock()) waiting->decide(fail("UNAUTHORIZED"));
+                       });
+    job->still_wanted = [&shared, windows, window = job->window] {
+      return print_window_wanted(shared, *windows, window);
+    };
+  }
   running->timer = windows->start_timer(kDocumentTimeLimit, [weak = std::weak_ptr(wait)] {
     if (auto waiting = weak.lock()) waiting->decide(fail("PDF_ERROR"));
   });

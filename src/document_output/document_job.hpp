@@ -37,6 +37,10 @@ struct DocumentJob {
   bool landscape = false;
   bool print = false;
   std::shared_ptr<ResultSlot> result_slot;
+  // Print jobs: asked right before the window is shown and before its dialog
+  // opens; false once the window has closed or its user's session has ended
+  // (the window is then closed, and a job still waiting answers UNAUTHORIZED).
+  std::function<bool()> still_wanted;
 };
 
 struct DocumentRequest {
@@ -51,10 +55,6 @@ struct DocumentRequest {
 // no window shell) every job that passes the checks is PRINT_UNAVAILABLE.
 void output_document(SharedAppState& shared, DocumentWindows* windows, DocumentRequest request,
                      std::function<void(Result<void>)> done);
-
-// Closes the print windows whose user's session has ended (signed out,
-// lapsed, or removed); run after each request of the main window.
-void close_print_windows_of_ended_sessions(SharedAppState& shared, DocumentWindows& windows);
 
 // The page with the job's marker before every "</head>".
 std::string mark_page(std::string_view page, std::string_view label);

@@ -54,9 +54,21 @@ class DocumentWindows {
   virtual TimerId start_timer(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
   virtual void cancel_timer(TimerId timer) = 0;
 
-  // The windows left open with their print dialog, each with the session
-  // token of the user who printed: they close when that session ends.
-  std::unordered_map<WindowId, std::string> print_window_sessions;
+  // The windows of print jobs, from the job's start until the window closes,
+  // each with the session token of the user who printed: they close when
+  // that session ends (print_sessions.hpp).
+  struct PrintWindow {
+    std::string token;
+    // Ends the job while it still prepares the window; empty once shown.
+    std::function<void()> end_job;
+  };
+  std::unordered_map<WindowId, PrintWindow> print_windows;
+  // Looks for lapsed sessions while there are print windows.
+  std::optional<TimerId> session_watch;
+
+  // The window has closed: it is no longer watched, and the watch stops
+  // with the last one.
+  void forget_print_window(WindowId window);
 };
 
 }  // namespace depot

@@ -1,6 +1,6 @@
 #include "lib/app_commands.hpp"
 
-#include "document_output/document_job.hpp"
+#include "document_output/print_sessions.hpp"
 #include "lib/document_command.hpp"
 #include "lib/request_json.hpp"
 
@@ -15,8 +15,8 @@ bool handle_app_command(SharedAppState& shared, std::string_view command, std::s
   }
   if (command == "stock_request") {
     reply(handle_stock_request(shared, arguments_json));
-    // A sign-out, or a request that finds a session lapsed, ends a user's
-    // print windows too.
+    // A sign-out, a restore, an archived user, or a request that finds a
+    // session lapsed, ends that user's print windows too.
     if (origin.documents != nullptr) close_print_windows_of_ended_sessions(shared, *origin.documents);
     return true;
   }

@@ -248,8 +248,10 @@ TEST_F(DocumentJobTest, APrintJobLeavesItsWindowToTheUser) {
   EXPECT_FALSE(fs::exists(html));
 }
 
-// A print's window is its user's: any request from the main window that
-// finds that user's session ended (signed out, lapsed) closes it.
+// A print belongs to its user's session from its start: a request that ends
+// the session (sign-out) or finds it lapsed, or the watch while nothing is
+// asked, closes its window, and a job still preparing its window ends then
+// with UNAUTHORIZED, showing nothing.
 TEST_F(DocumentJobTest, APrintWindowClosesWhenItsSessionEnds) {
   const auto request = [&](const Json& session, std::string_view operation, const Json& args = Json::object()) {
     std::optional<CommandReply> answer;
@@ -259,33 +261,82 @@ TEST_F(DocumentJobTest, APrintWindowClosesWhenItsSessionEnds) {
     EXPECT_TRUE(answer) << operation;
     return answer ? answer->body : std::string();
   };
+  // The timers a job starts besides its time limit: the session watch.
+  const auto watch_fires = [&] {
+    std::vector<std::function<void()>> due;
+    for (auto it = windows->timers.begin(); it != windows->timers.end();) {
+      if (it->second.first == kDocumentTimeLimit) {
+        ++it;
+        continue;
+      }
+      due.push_back(std::move(it->second.second));
+      it = windows->timers.erase(it);
+    }
+    for (const auto& fire : due) fire();
+  };
   const Json admin{{"username", "admin"}, {"password", kAdminPassword}};
+  const auto sign_out = [&](const std::string& session) { request(session, "auth.logout"); };
+  const auto stay_signed_in = [&](const std::string& session) {
+    request(session, "auth.me");
+    watch_fires();
+  };
+  const auto lapse_unasked = [&](const std::string&) {
+    now += 1801;
+    watch_fires();
+  };
+  enum class When { Shown, Preparing };
   struct Case {
     const char* name;
+    When when;
     std::function<void(const std::string& session)> then;
     bool closes;
+    const char* reply;
   };
   const Case cases[] = {
-      {"signed out", [&](const std::string& session) { request(session, "auth.logout"); }, true},
+      {"signed out", When::Shown, sign_out, true, "ok"},
       {"lapsed, then any request",
+       When::Shown,
        [&](const std::string&) {
          now += 1801;
          request(nullptr, "app.info");
        },
-       true},
-      {"still signed in", [&](const std::string& session) { request(session, "auth.me"); }, false},
-      {"someone signs in besides", [&](const std::string&) { request(nullptr, "auth.login", admin); }, false},
+       true, "ok"},
+      {"lapsed, nothing asked", When::Shown, lapse_unasked, true, "ok"},
+      {"still signed in", When::Shown, stay_signed_in, false, "ok"},
+      {"someone signs in besides", When::Shown, [&](const std::string&) { request(nullptr, "auth.login", admin); },
+       false, "ok"},
+      {"signed out while preparing", When::Preparing, sign_out, true, "UNAUTHORIZED"},
+      {"lapsed while preparing, nothing asked", When::Preparing, lapse_unasked, true, "UNAUTHORIZED"},
+      {"lapsed, found right before showing",
+       When::Preparing,
+       [&](const std::string&) {
+         now += 1801;
+         EXPECT_FALSE(windows->job->still_wanted());
+       },
+       true, "UNAUTHORIZED"},
+      {"still signed in while preparing", When::Preparing, stay_signed_in, false, ""},
   };
   for (const Case& c : cases) {
     token = Json::parse(request(nullptr, "auth.login", admin))["token"].get<std::string>();
     start("print", page_args());
-    report({});
-    ASSERT_EQ(reply, "ok") << c.name;
+    if (c.when == When::Shown) report({});
     const WindowId window = windows->plans.size();
     windows->closed.clear();
     c.then(token);
     EXPECT_EQ(windows->closed == std::vector<WindowId>{window}, c.closes) << c.name;
+    EXPECT_EQ(reply.value_or(""), c.reply) << c.name;
+    // Right before showing the window or opening its dialog, the shell asks.
+    EXPECT_EQ(windows->job->still_wanted(), !c.closes) << c.name;
+    if (c.when == When::Preparing && c.closes) {
+      // The web view finishing its page afterwards changes nothing.
+      report({});
+      EXPECT_EQ(reply.value_or(""), c.reply) << c.name;
+      EXPECT_EQ(windows->closed.size(), 1u) << c.name;
+    }
     request(token, "auth.logout");
+    // Nothing is left to watch: no timer stays behind.
+    EXPECT_TRUE(windows->timers.empty()) << c.name;
+    EXPECT_TRUE(temporary_folder_empty()) << c.name;
   }
 }
 

@@ -83,6 +83,11 @@ inline std::pair<double, double> page_size(const fs::path& pdf) {
 class CountingWindows : public DocumentWindows {
  public:
   explicit CountingWindows(DocumentWindows& real) : real_(real) {}
+  // The watch over its print windows runs on the real windows' timers, which
+  // outlive this test's windows.
+  ~CountingWindows() override {
+    if (session_watch) real_.cancel_timer(*session_watch);
+  }
   fs::path temporary_folder() override { return real_.temporary_folder(); }
   std::optional<WindowId> create_window(const DocumentWindowPlan& plan) override {
     ++created;

@@ -160,6 +160,38 @@ expect_print() {
 expect_print print-then-sign-out true '["Korvel Depot One"]'
 expect_print print-then-close false '["Korvel Depot One","Korvel Depot One — Document","Print"]'
 
+# A long page whose user signs out while the job still lays it out: the job
+# answers UNAUTHORIZED, and neither its window nor its dialog ever shows, also
+# once the time such a job takes (measured first on a whole job) has passed.
+long_print_script='
+  const post = (cmd, args) => window.webkit.messageHandlers.depotone.postMessage({cmd, args});
+  const request = (operation, args, token = null) => post("stock_request", {token, operation, args}).then(JSON.parse);
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  const signIn = async () => (await request("auth.login", {username: "admin", password: "mot-de-passe-sur"})).token;
+  const rows = Array.from({length: 960}, (_, i) => [`Produit de démonstration numéro ${i}`, `PRD-${i}`,
+    "Entrepôt central", "Pièce", `${i + 1}`, "0", "0", `${i + 1}.250,00 MAD`, "Disponible"]);
+  const args = {title: "État du stock", headers: ["Nom", "Référence", "Dépôt", "Unité", "Quantité", "Stock minimum",
+    "Seuil", "Valeur", "Alertes"], rows, details: [], language: "fr", orientation: "landscape"};
+  let token = await signIn();
+  const started = Date.now();
+  await post("stock_document", {token, args, action: "print"});
+  const took = Date.now() - started;
+  await request("auth.logout", {}, token);
+  token = await signIn();
+  const job = post("stock_document", {token, args, action: "print"}).then(() => "ok", (e) => e.message);
+  await pause(300);
+  await request("auth.logout", {}, token);
+  const reply = await job;
+  await pause(took + 3000);
+  return JSON.stringify({reply});'
+TMPDIR="$work/tmp" run_app long-print-sign-out "$long_print_script"
+[ "$status" -eq 0 ] || fail "long-print-sign-out: exit code $status"
+grep -qxF 'smoke-result: {"reply":"UNAUTHORIZED"}' "$work/long-print-sign-out.out" ||
+  fail "long-print-sign-out: expected the reply UNAUTHORIZED, got '$(grep smoke- "$work/long-print-sign-out.out")'"
+grep -qxF 'smoke-windows: ["Korvel Depot One"]' "$work/long-print-sign-out.out" ||
+  fail "long-print-sign-out: a window outlived its session: '$(grep smoke-windows "$work/long-print-sign-out.out")'"
+ls "$work/tmp" | grep -q "^document-" && fail "long-print-sign-out: a job folder was left behind"
+
 # One instance per session: a second launch brings the running window
 # forward and ends without opening any data folder.
 timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \

@@ -176,6 +176,8 @@ void on_dialog_print_finished(WebKitPrintOperation*, gpointer data) {
 gboolean open_print_dialog(gpointer data) {
   const SharedWebViewJob state = *static_cast<SharedWebViewJob*>(data);
   release_share(data);
+  // The window may have closed meanwhile, by its user or with its session.
+  if (!state->job->still_wanted()) return G_SOURCE_REMOVE;
   WebKitPrintOperation* operation = new_print_operation(*state);
   guint poll = 0;
   if (state->windows.cancels_print_dialogs()) {
@@ -202,6 +204,8 @@ void on_pages_laid_out(GObject* source, GAsyncResult* result, gpointer data) {
   if (value == nullptr) return report(*state->job, fail("PRINT_UNAVAILABLE"));
   g_object_unref(value);
   if (!state->job->print) return print_pdf(state);
+  // A window whose job has ended, or whose user's session has, never shows.
+  if (!state->job->still_wanted()) return;
   gtk_widget_show_all(GTK_WIDGET(state->window));
   report(*state->job, {});
   g_idle_add(open_print_dialog, share(state));

@@ -106,9 +106,12 @@ std::optional<WindowId> GtkDocumentWindows::create_window(const DocumentWindowPl
   return id;
 }
 
+// A window its user closed.
 void GtkDocumentWindows::forget_window(GtkWidget* window, gpointer data) {
   auto& self = *static_cast<GtkDocumentWindows*>(data);
-  self.windows_.erase(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(window), "depotone-window-id")));
+  const WindowId id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(window), "depotone-window-id"));
+  self.windows_.erase(id);
+  self.forget_print_window(id);
 }
 
 bool GtkDocumentWindows::prepare(WindowId window, std::shared_ptr<DocumentJob> job) {
@@ -123,6 +126,7 @@ void GtkDocumentWindows::close_window(WindowId window) {
   if (it == windows_.end()) return;
   GtkWidget* widget = it->second.window;
   windows_.erase(it);
+  forget_print_window(window);
   g_signal_handlers_disconnect_by_data(widget, this);
   cancel_dialogs_of(widget);
   gtk_widget_hide(widget);
