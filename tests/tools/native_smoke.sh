@@ -148,17 +148,23 @@ print_script='
   if (signOut) await request("auth.logout", {}, token);
   await pause(500);
   return "printed";'
-# expect_print NAME SIGN_OUT WINDOWS
+# expect_print NAME SIGN_OUT WINDOWS [CLOSE_AS_USER]: with CLOSE_AS_USER=1 the
+# main window is closed by its close button (a request the print dialog's
+# loop must not swallow), else destroyed.
 expect_print() {
-  local name="$1" sign_out="$2" windows="$3"
-  TMPDIR="$work/tmp" run_app "$name" "const signOut = $sign_out;$print_script"
+  local name="$1" sign_out="$2" windows="$3" close_as_user="${4:-}"
+  DEPOTONE_SMOKE_CLOSE="$close_as_user" TMPDIR="$work/tmp" run_app "$name" "const signOut = $sign_out;$print_script"
   [ "$status" -eq 0 ] || fail "$name: exit code $status (the program outlived its main window)"
   grep -qxF "smoke-result: printed" "$work/$name.out" || fail "$name: no result: $(cat "$work/$name.out")"
   grep -qxF "smoke-windows: $windows" "$work/$name.out" ||
     fail "$name: expected the windows $windows, got '$(grep smoke-windows "$work/$name.out")'"
+  if [ -n "$close_as_user" ]; then
+    grep -qxF "smoke-closed: Korvel Depot One" "$work/$name.out" || fail "$name: not closed: $(cat "$work/$name.out")"
+  fi
 }
 expect_print print-then-sign-out true '["Korvel Depot One"]'
 expect_print print-then-close false '["Korvel Depot One","Korvel Depot One — Document","Print"]'
+expect_print print-then-close-button false '["Korvel Depot One","Korvel Depot One — Document","Print"]' 1
 
 # A long page whose user signs out while the job still lays it out: the job
 # answers UNAUTHORIZED, and neither its window nor its dialog ever shows, also

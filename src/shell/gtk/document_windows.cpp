@@ -91,6 +91,12 @@ std::optional<WindowId> GtkDocumentWindows::create_window(const DocumentWindowPl
   gtk_drag_dest_unset(view);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // A group of its own, which its print dialog joins: the dialog's modal loop
+  // then holds back only this window's events, and the main window's close
+  // request still reaches it.
+  GtkWindowGroup* group = gtk_window_group_new();
+  gtk_window_group_add_window(group, GTK_WINDOW(window));
+  g_object_unref(group);
   gtk_widget_set_name(window, plan.label.c_str());
   gtk_window_set_title(GTK_WINDOW(window), plan.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), plan.width, plan.height);
