@@ -128,6 +128,29 @@ describe('notices', () => {
     expect(signOut).toHaveBeenCalledTimes(1);
   });
 
+  // A print or a save still running when its user signs out answers later
+  // (a print then ends with UNAUTHORIZED): that answer belongs to the ended
+  // session and must neither show a notice nor end the session after it.
+  it.each([
+    ['signed out', null],
+    ['signed in again', 'T2'],
+  ])('says nothing of a call whose session has ended meanwhile (%s)', async (_, after) => {
+    let answer: (reason: string) => void = () => {};
+    fakeBridge({ stock_document: () => new Promise((_resolve, reject) => (answer = reject)) });
+    const signOut = vi.fn();
+    function Printer() {
+      const fail = useFail(signOut);
+      return <button onClick={() => void callOperation('commercial.print.native', {}).catch(fail)}>print</button>;
+    }
+    renderWithShell(<Printer />);
+    setSessionToken('T1');
+    fireEvent.click(screen.getByText('print'));
+    setSessionToken(after);
+    await act(async () => answer('UNAUTHORIZED'));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(signOut).not.toHaveBeenCalled();
+  });
+
   it('outside the provider only warns', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     function Lonely() {

@@ -1,4 +1,4 @@
-import { invokeCommand, type CommandArgs } from './bridge';
+import { invokeCommand, rejectionCode, type CommandArgs } from './bridge';
 
 export { rejectionCode } from './bridge';
 
@@ -28,13 +28,25 @@ export function currentSessionToken(): string | null {
   return sessionToken;
 }
 
+/**
+ * The failure of a call whose session ended while it ran (a print still being
+ * prepared when its user signed out): it speaks of that session, not of the
+ * current one. Its message is the error code, as for any other failure.
+ */
+export class EndedSessionFailure extends Error {}
+
+function send(operation: string, args: CommandArgs, token: string | null): Promise<unknown> {
+  if (operation === 'commercial.pdf') return invokeCommand('stock_document', { token, args, action: 'pdf' });
+  if (operation === 'commercial.print.native') return invokeCommand('stock_document', { token, args, action: 'print' });
+  return invokeCommand('stock_request', { token, operation, args });
+}
+
 /** Sends one operation with the current token; rejects with the error code text. */
 export function callOperation<T = unknown>(operation: string, args: CommandArgs = {}): Promise<T> {
   const token = sessionToken;
-  if (operation === 'commercial.pdf') return invokeCommand('stock_document', { token, args, action: 'pdf' }) as Promise<T>;
-  if (operation === 'commercial.print.native')
-    return invokeCommand('stock_document', { token, args, action: 'print' }) as Promise<T>;
-  return invokeCommand('stock_request', { token, operation, args }) as Promise<T>;
+  return send(operation, args, token).catch((reason: unknown) =>
+    Promise.reject(token !== null && token !== sessionToken ? new EndedSessionFailure(rejectionCode(reason)) : reason),
+  ) as Promise<T>;
 }
 
 export type CallOperation = typeof callOperation;
