@@ -222,10 +222,10 @@ grep -qxF "smoke-closed: Korvel Depot One" "$work/close-at-once.out" || fail "cl
 close_asked_script='
   window.addEventListener("depotone.closeRequest", (event) => {
     event.preventDefault();
-    setTimeout(() => {
-      document.title = "asked";
-      window.webkit.messageHandlers.depotone.postMessage({cmd: "window_close", args: {}});
-    }, 500);
+    // The title reaches the window some time after it is set: it is set well
+    // before the page closes the window, which then reads it.
+    setTimeout(() => { document.title = "asked"; }, 500);
+    setTimeout(() => window.webkit.messageHandlers.depotone.postMessage({cmd: "window_close", args: {}}), 1500);
   });
   return "ready";'
 DEPOTONE_SMOKE_CLOSE=1 run_app close-asked "$close_asked_script"
