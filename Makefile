@@ -24,11 +24,12 @@ run: release
 test: build
 	@bash scripts/run-tests.sh $(BUILD_DIR)
 
-# Builds the benchmarks in build-bench and runs them (scripts/run-benches.sh).
+# Builds the benchmarks in build-bench and runs them (scripts/run-benches.sh);
+# BENCH_MOVEMENTS=100000 or 1000000 runs only the figures on that file.
 bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDEPOTONE_TESTS=OFF -DDEPOTONE_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	@bash scripts/run-benches.sh build-bench
+	@bash scripts/run-benches.sh build-bench $(BENCH_MOVEMENTS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR) build-bench

@@ -20,6 +20,7 @@
 #include "lib/startup.hpp"
 #include "support/database_generator.hpp"
 #include "support/side_by_side.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -181,4 +182,4 @@ BENCHMARK(BM_BackupRestoreBesideShellBackup)->Apply(at_candidate_sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return depot::bench::benchmark_main(argc, argv, {}); }

@@ -14,6 +14,7 @@
 #include "lib/app_commands.hpp"
 #include "lib/startup.hpp"
 #include "shell/desktop_shell.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -116,4 +117,4 @@ BENCHMARK(BM_TenPdfJobsTogether)->Arg(50)->Arg(2000)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return depot::bench::benchmark_main(argc, argv, {}); }

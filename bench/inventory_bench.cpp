@@ -11,6 +11,7 @@
 #include "engine/dispatcher.hpp"
 #include "lib/startup.hpp"
 #include "support/database_generator.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -93,4 +94,4 @@ BENCHMARK(BM_InventoryValidate)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return depot::bench::benchmark_main(argc, argv, {}); }

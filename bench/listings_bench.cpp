@@ -22,6 +22,7 @@
 #include "engine/phase2/stock_report.hpp"
 #include "support/database_generator.hpp"
 #include "support/side_by_side.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -144,7 +145,9 @@ void BM_LedgerFirstPage(benchmark::State& state) {
 }
 
 void BM_LedgerOneProduct(benchmark::State& state) {
-  const std::string product = bench::generated_product_id(4242);
+  std::int64_t number = 4242;
+  while (bench::generated_product_archived(number)) ++number;  // an archived product has no movements
+  const std::string product = bench::generated_product_id(number);
   measure(state, {[product](auto& connection) {
                     return movement_ledger(connection, Json{{"product_id", product}}, false);
                   },
@@ -163,11 +166,23 @@ void BM_LedgerOneMonth(benchmark::State& state) {
                   {std::string("2025-03-01"), std::string("2025-03-31")}});
 }
 
-// Part of a product name: ten products and their movements. The plain
-// statement finds the products and documents first and their movements
-// through the movements' indexes, as one would write it by hand.
-void BM_LedgerTextSearch(benchmark::State& state) {
-  const std::string search = "Product004242";
+// Part of a product name: "Product-000424" is part of ten names (Product-0004240
+// to Product-0004249), whose movements the ledger lists; "Product004242" is
+// part of none, and the ledger lists nothing. The plain statement finds the
+// products and documents first and their movements through the movements'
+// indexes, as one would write it by hand. Before measuring, both searches
+// are checked to find what they should.
+void ledger_text_search(benchmark::State& state, const std::string& search, std::int64_t products) {
+  auto& connection = connection_for(state.range(0));
+  auto named = connection.prepare("SELECT count(*) FROM products WHERE name LIKE '%'||?1||'%'");
+  std::int64_t found_products = -1;
+  if (named && named->bind(1, search) && named->step().value_or(false)) found_products = named->column_int(0);
+  auto engine_result = movement_ledger(connection, Json{{"search", search}}, false);
+  const std::int64_t movements = engine_result ? (*engine_result)["total"].get<std::int64_t>() : -1;
+  if (found_products != products || (products > 0) != (movements > 0)) {
+    state.SkipWithError(("the search \"" + search + "\" does not find what it should").c_str());
+    return;
+  }
   const std::string where =
       "WHERE m.product_id IN (SELECT id FROM products WHERE name LIKE '%'||?1||'%' OR sku LIKE '%'||?1||'%' "
       "OR barcode=?1 COLLATE NOCASE) OR m.document_id IN (SELECT id FROM documents WHERE reference LIKE "
@@ -178,7 +193,11 @@ void BM_LedgerTextSearch(benchmark::State& state) {
                   {kLedgerPage + where + "ORDER BY m.rowid DESC LIMIT 50",
                    kLedgerTotals + where + "GROUP BY un.name"},
                   {search}});
+  state.counters["movements_found"] = static_cast<double>(movements);
 }
+
+void BM_LedgerTextSearch(benchmark::State& state) { ledger_text_search(state, "Product-000424", 10); }
+void BM_LedgerTextSearchNothing(benchmark::State& state) { ledger_text_search(state, "Product004242", 0); }
 
 // The last page of the unfiltered stock report: 1,000,000 rows.
 void BM_StockReportLatePage(benchmark::State& state) {
@@ -211,6 +230,11 @@ void BM_ProductSearchLatePage(benchmark::State& state) {
 // beside plain LIKE, which ignores the case of ASCII letters only.
 void BM_ProductSearchText(benchmark::State& state) {
   const std::string search = "PRODUCT-000424";
+  auto found = product_search(connection_for(state.range(0)), Json{{"search", search}});
+  if (!found || found->size() != 10) {
+    state.SkipWithError("the product search does not find the ten products");
+    return;
+  }
   measure(state, {[search](auto& connection) { return product_search(connection, Json{{"search", search}}); },
                   {"SELECT p.*,u.name FROM products p JOIN units u ON u.id=p.unit_id WHERE p.sku=?1 COLLATE NOCASE "
                    "OR p.barcode=?1 COLLATE NOCASE OR p.name LIKE '%'||?1||'%' OR p.sku LIKE '%'||?1||'%' "
@@ -223,6 +247,7 @@ BENCHMARK(BM_LedgerFirstPage)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_LedgerOneProduct)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_LedgerOneMonth)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_LedgerTextSearch)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_LedgerTextSearchNothing)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_StockReportLatePage)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_StockReportAlertsLow)->Apply(bench::at_both_database_sizes);
 BENCHMARK(BM_ProductSearchLatePage)->Apply(bench::at_both_database_sizes);
@@ -230,4 +255,4 @@ BENCHMARK(BM_ProductSearchText)->Apply(bench::at_both_database_sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return depot::bench::benchmark_main(argc, argv, {}); }

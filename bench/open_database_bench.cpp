@@ -1,24 +1,27 @@
 // Start-up as the program makes it (the data folder's database opened with
-// its start-up check) beside one bare PRAGMA integrity_check of the same file
-// with SQLite's default settings: the integrity check reads every page, so it
-// is the floor of the start-up cost. Each runs in a fresh process of its own
-// (this program started again), engine and plain in turn, on a copy of the
-// generated database at 100,000 and at 1,000,000 movements.
+// its start-up check) beside one bare PRAGMA integrity_check of the same
+// file: the integrity check reads every page, so it is the floor of the
+// start-up cost. The check is taken twice: with SQLite's default settings,
+// and reading the file through the same memory mapping and page cache as the
+// engine's start-up check (2 GiB, 256 MiB), which is the figure the goal
+// holds against. Each runs in a fresh process of its own (this program
+// started again), the three in turn, on a copy of the generated database at
+// 100,000 and at 1,000,000 movements. The memory of the started program is
+// measured by output_memory_bench.
 //
-// Figures: time_* (seconds; goal: ratio at most 1.3), and memory_* (MiB): the
-// whole process's resident memory once started, beside the bare program's
-// once its check is done (goal: the engine at most 80 MiB whatever the size).
+// Figures (seconds): time_* against the check through the same mapping (goal:
+// ratio at most 1.3), time_vs_defaults_* against the check with SQLite's
+// defaults.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
-#include <stdexcept>
+#include <memory>
+#include <string>
 
 #include "lib/startup.hpp"
 #include "support/child_process.hpp"
-#include "support/database_generator.hpp"
+#include "support/data_folder.hpp"
 #include "support/side_by_side.hpp"
 
 namespace {
@@ -26,10 +29,8 @@ namespace {
 using namespace depot;
 namespace fs = std::filesystem;
 
-constexpr double kMiB = 1024.0 * 1024.0;
-constexpr double kRestingLimitMiB = 80;
-
-// --start-up DATA_DIR | --integrity-check FILE: prints "seconds resident_bytes".
+// --start-up DATA_DIR | --integrity-check FILE | --integrity-check-mapped
+// FILE: prints the seconds the work took in this fresh process.
 int child_main(const std::string& mode, const fs::path& target) {
   bool ok = false;
   std::unique_ptr<AppState> state;
@@ -39,61 +40,43 @@ int child_main(const std::string& mode, const fs::path& target) {
       ok = opened.has_value();
       if (ok) state = std::move(*opened);
     } else {
-      ok = bench::integrity_check_passes(target);
+      ok = bench::integrity_check_passes(
+          target, mode == "--integrity-check" ? bench::CheckReading::defaults : bench::CheckReading::engine_mapping);
     }
   });
   if (!ok) return 1;
-  std::printf("%.6f %.0f\n", seconds, bench::resident_bytes());
+  std::printf("%.6f\n", seconds);
   return 0;
 }
 
-// A copy of the generated file as the data folder's database.
-struct DataFolder {
-  fs::path root;
-  explicit DataFolder(std::int64_t movements) {
-    const auto& source = bench::shared_generated_database(
-        bench::DatabaseShape{.products = 100000, .warehouses = 10, .movements = movements});
-    std::string pattern = (fs::temp_directory_path() / "depot-open-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    root = pattern;
-    bench::copy_database(source, database());
-  }
-  ~DataFolder() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  fs::path database() const { return root / kDatabaseFileName; }
-};
-
-void BM_StartupBesideIntegrityCheck(benchmark::State& state) {
-  DataFolder folder(state.range(0));
-  bench::Figure seconds, memory;
-  auto run = [](const char* mode, const fs::path& target) {
-    double time = 0, resident = 0;
-    std::istringstream(bench::output_of_child({mode, target.string()})) >> time >> resident;
-    return std::pair{time, resident};
-  };
-  for (auto _ : state) {
-    const auto [plain_seconds, plain_resident] = run("--integrity-check", folder.database());
-    const auto [engine_seconds, engine_resident] = run("--start-up", folder.root);
-    seconds.add(engine_seconds, plain_seconds);
-    memory.add(engine_resident, plain_resident);
-    state.SetIterationTime(engine_seconds);
-  }
-  seconds.report(state, "time");
-  state.counters["time_limit"] = 1.3;
-  memory.report(state, "memory", kMiB);
-  state.counters["memory_limit"] = kRestingLimitMiB;
+double seconds_in_child(const char* mode, const fs::path& target) {
+  return std::stod(bench::output_of_child({mode, target.string()}));
 }
 
-BENCHMARK(BM_StartupBesideIntegrityCheck)->Apply(bench::at_both_database_sizes);
+void BM_StartupBesideIntegrityCheck(benchmark::State& state) {
+  bench::GeneratedDataFolder folder(state.range(0));
+  bench::Figure against_mapped, against_defaults;
+  for (auto _ : state) {
+    const double defaults = seconds_in_child("--integrity-check", folder.database());
+    const double mapped = seconds_in_child("--integrity-check-mapped", folder.database());
+    const double engine = seconds_in_child("--start-up", folder.data_dir());
+    against_mapped.add(engine, mapped);
+    against_defaults.add(engine, defaults);
+    state.SetIterationTime(engine);
+  }
+  against_mapped.report(state, "time");
+  state.counters["time_limit"] = 1.3;
+  against_defaults.report(state, "time_vs_defaults");
+}
+
+BENCHMARK(BM_StartupBesideIntegrityCheck)->Apply(bench::at_both_database_sizes)->Iterations(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  auto mode = [](const char* flag) {
+    return bench::ChildMode{flag, 1, [flag](char** arguments) { return child_main(flag, arguments[0]); }};
+  };
   return bench::benchmark_main(argc, argv,
-                               {{"--start-up", 1, [](char** arguments) { return child_main("--start-up", arguments[0]); }},
-                                {"--integrity-check", 1, [](char** arguments) {
-                                   return child_main("--integrity-check", arguments[0]);
-                                 }}});
+                               {mode("--start-up"), mode("--integrity-check"), mode("--integrity-check-mapped")});
 }

@@ -1,360 +1,160 @@
-// Peak memory and time of the whole listings and the CSV exports on the
-// generated database (100,000 products x 10 warehouses: 1,000,000 stock rows,
-// and 100,000 or 1,000,000 movements), each beside a bare program that runs
-// the same SELECT and writes the same bytes.
+// The whole listings and the CSV exports, and the memory of the engine's
+// process, on the generated database (100,000 products x 10 warehouses:
+// about 980,000 stock rows of active products, and 100,000 or 1,000,000
+// movements), each beside a plain program doing the same work.
 //
-// Every case has a process of its own for the engine: this program started
-// again with --serve-engine, which starts up as the program does (the
-// database opened with its start-up check) and then runs the case when asked,
-// through the request command, as the window's requests run. Every run of the
-// bare program is a fresh process (--bare). Both reset their peak resident
-// size (/proc/self/clear_refs) before the work and report the whole process's
-// peak (VmHWM) after it. Bare and engine take turns, three rounds.
+// The engine is the program's test driver (depotone-driver), started on a
+// copy of the generated file as the program starts (the start-up check
+// included) and signed in; each request goes through its pipe, and a figure
+// runs from the request line sent until the reader has the whole reply line,
+// files written and synced included. The plain program (this program started
+// again with --serve-plain) has the file open and answers the same request
+// with the same bytes through the same kind of pipe: it streams the rows of
+// one SELECT into a buffered file, synced with its folder as the engine's
+// export files are, and into its reply as they are read (see
+// support/plain_program.hpp). Every file and every reply line is compared
+// with the engine's byte for byte. Plain and engine take turns, five rounds
+// after one round of each that is not counted.
 //
-// Counters per case: time_* (seconds, medians; time_limit when bounded),
-// peak_engine and peak_plain (MiB, the highest of the rounds), peak_limit
-// (80 MiB at rest + factor x out + 32 MiB), out (MiB: the CSV, or the reply
-// of a listing) and rest (MiB: the engine's process once started). The
-// exported files are compared with the bare program's, byte for byte.
+// Counters per case: time_* (seconds; time_limit when the engine's time has
+// a bound), peak_engine and peak_plain (MiB, the highest peak resident size
+// of the rounds), peak_limit (80 MiB at rest + factor x out + 32 MiB) and
+// out (MiB: the file, or the reply line).
+//
+// Memory: the driver's resident and private size (its own pages: shared
+// libraries left out) once started, once signed in, and after a cycle of work
+// (the dashboard, reports.stock, reports.export and a movements export) done
+// twice, beside the plain program after its own start-up (open, one PRAGMA
+// integrity_check) and the same cycle; and the window program's main process
+// once started under Xvfb beside the driver once started (what the window
+// adds). Fresh processes each round, three rounds; memory_limit (80 MiB) is
+// the most the engine may hold at rest.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sqlite3.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "engine/stock_listing_query.hpp"
 #include "lib/request_command.hpp"
-#include "lib/shared_state.hpp"
 #include "lib/startup.hpp"
 #include "support/child_process.hpp"
+#include "support/data_folder.hpp"
 #include "support/database_generator.hpp"
+#include "support/driver_process.hpp"
+#include "support/plain_program.hpp"
 #include "support/side_by_side.hpp"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using depot::Json;
+using depot::bench::PlainWork;
 
 constexpr double kMiB = 1024.0 * 1024.0;
-constexpr double kRestingMiB = 80;  // the most the process may hold once started
-constexpr const char* kToken = "bench-token";
+constexpr double kRestingMiB = 80;  // the most the engine's process may hold once started
+constexpr int kRounds = 5;
 
 // ---------------------------------------------------------------------------
 // What is measured
 
-enum class Bare { stock_report_csv, catalog_csv, stock_csv, stock_rows, movement_rows, ledger_csv };
-
 struct Case {
   const char* name;
   const char* operation;
-  const char* args;      // JSON; OUT stands for the output folder, WAREHOUSE for the first warehouse's id
-  const char* file;      // the exported file in OUT, or ""
-  Bare bare;
+  const char* args;  // JSON; OUT stands for the output folder, WAREHOUSE for the first warehouse's id
+  PlainWork plain;
   double memory_factor;  // peak <= 80 MiB + factor x out + 32 MiB
-  double time_limit;     // engine <= limit x bare; 0: not bounded
+  double time_limit;     // engine <= limit x plain; 0: not bounded
 };
 
 const Case kCases[] = {
     {"commercial.export/stock", "commercial.export",
-     R"({"report":"stock","warehouse_id":"WAREHOUSE","path":"OUT/commercial.csv"})", "commercial.csv",
-     Bare::stock_report_csv, 3, 1.5},
+     R"({"report":"stock","warehouse_id":"WAREHOUSE","path":"OUT/commercial.csv"})", PlainWork::stock_report_csv, 3,
+     1.3},
     // Nearly three months of movements: just under the 100,000 rows an export
     // may hold in the larger file.
     {"commercial.export/movements", "commercial.export",
-     R"({"report":"movements","from":"2025-01-01","to":"2025-03-30","path":"OUT/ledger.csv"})", "ledger.csv",
-     Bare::ledger_csv, 3, 1.5},
-    {"products.export", "products.export", R"({"path":"OUT/products.csv"})", "products.csv", Bare::catalog_csv, 3,
-     1.5},
-    {"reports.export", "reports.export", R"({"path":"OUT/stock.csv"})", "stock.csv", Bare::stock_csv, 3, 1.5},
-    {"reports.csv", "reports.csv", "{}", "", Bare::stock_csv, 3, 1.5},
-    {"reports.stock", "reports.stock", "{}", "", Bare::stock_rows, 2, 1.3},
-    {"stock.movements", "stock.movements", "{}", "", Bare::movement_rows, 2, 0},
+     R"({"report":"movements","from":"2025-01-01","to":"2025-03-30","path":"OUT/ledger.csv"})", PlainWork::ledger_csv,
+     3, 1.5},
+    {"products.export", "products.export", R"({"path":"OUT/products.csv"})", PlainWork::catalog_csv, 3, 1.3},
+    {"reports.export", "reports.export", R"({"path":"OUT/stock.csv"})", PlainWork::stock_csv_file, 3, 1.5},
+    {"reports.csv", "reports.csv", "{}", PlainWork::stock_csv_reply, 3, 1.5},
+    {"reports.stock", "reports.stock", "{}", PlainWork::stock_rows_json, 2, 1.3},
+    {"stock.movements", "stock.movements", "{}", PlainWork::movement_rows_json, 2, 0},
 };
 
-// ---------------------------------------------------------------------------
-// The engine's process
-
-depot::database::Connection open_as_the_application(const fs::path& database) {
-  auto connection = depot::database::Connection::open(database.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-  if (!connection || !connection->distrust_schema() || !connection->set_busy_timeout(5000) ||
-      !connection->exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL; PRAGMA journal_mode=WAL;"))
-    throw std::runtime_error("cannot open " + database.string());
-  return std::move(*connection);
-}
-
-std::string with_folder(std::string text, const fs::path& out) {
+Json arguments_for(const char* args, const fs::path& out) {
+  std::string text = args;
   for (std::size_t at; (at = text.find("OUT")) != std::string::npos;) text.replace(at, 3, out.string());
   const std::string warehouse = depot::bench::generated_warehouse_id(1);
   for (std::size_t at; (at = text.find("WAREHOUSE")) != std::string::npos;) text.replace(at, 9, warehouse);
-  return text;
-}
-
-// Run as --serve-engine DATA_DIR: starts up, prints its resident size, then
-// for each line "CASE OUT" runs that case as the window's request command
-// does (its reply goes nowhere) and prints "seconds peak_bytes reply_bytes".
-int serve_engine(const fs::path& data_dir) {
-  auto opened = depot::open_app_state(data_dir);
-  if (!opened) throw std::runtime_error("start-up: " + opened.error());
-  (*opened)->sessions[kToken] = depot::Session{depot::bench::kGeneratedOperatorId, (*opened)->now(), (*opened)->now()};
-  depot::SharedAppState shared(std::move(*opened));
-  std::printf("%.0f\n", depot::bench::resident_bytes());
-  std::fflush(stdout);
-  int index = 0;
-  std::string out;
-  while (std::cin >> index >> out) {
-    const Case& c = kCases[index];
-    const std::string request = depot::dump_json(
-        Json{{"token", kToken}, {"operation", c.operation}, {"args", Json::parse(with_folder(c.args, out))}});
-    depot::bench::reset_peak_resident();
-    depot::CommandReply reply;
-    const double seconds = depot::bench::seconds_of([&] { reply = depot::handle_stock_request(shared, request); });
-    if (!reply.ok) throw std::runtime_error(std::string(c.operation) + ": " + reply.body);
-    std::printf("%.6f %.0f %zu\n", seconds, depot::bench::peak_resident_bytes(), reply.body.size());
-    std::fflush(stdout);
-  }
-  return 0;
+  return Json::parse(text);
 }
 
 // ---------------------------------------------------------------------------
-// The bare program
+// The plain program: --serve-plain DATABASE CHECK. Opens the file (and, when
+// CHECK is "check", runs one PRAGMA integrity_check on it, as a plain program
+// that checks its file before it serves), prints "ready", then answers each
+// line "WORK OUT" with the work's reply line.
 
-// A file written whole, then flushed to the disk, as the exports write theirs.
-void write_file(const fs::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + path.string());
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written <= 0) throw std::runtime_error("write failed");
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+int serve_plain(const fs::path& database, const std::string& check) {
+  sqlite3* db = depot::bench::open_plain_database(database);
+  if (check == "check") {
+    sqlite3_stmt* statement = nullptr;
+    const bool ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
+                    sqlite3_step(statement) == SQLITE_ROW &&
+                    std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "ok") == 0;
+    sqlite3_finalize(statement);
+    if (!ok) throw std::runtime_error("integrity check failed");
   }
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// The bare program's CSV cells: quoted, quotes doubled, formula-looking text
-// defused (the generated names need no more than ASCII blanks skipped).
-class BareCsv {
- public:
-  void text(sqlite3_stmt* row, int column, bool look_past_blanks) {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    const std::string_view text(bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
-    std::size_t first = 0;
-    while (look_past_blanks && first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
-    const char lead = first < text.size() ? text[first] : '\0';
-    const bool formula = lead == '=' || lead == '+' || lead == '-' || lead == '@' ||
-                         (!look_past_blanks && (lead == '\t' || lead == '\r'));
-    open_cell();
-    if (formula) csv_ += '\'';
-    for (char c : text) {
-      csv_ += c;
-      if (c == '"') csv_ += '"';
-    }
-    csv_ += '"';
-  }
-  void fixed(std::int64_t value, int decimals) {
-    char buffer[48];
-    const std::int64_t scale = decimals == 3 ? 1000 : 100;
-    const std::uint64_t magnitude = value < 0 ? -static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::snprintf(buffer, sizeof buffer, "%s%llu.%0*llu", value < 0 ? "-" : "",
-                  static_cast<unsigned long long>(magnitude / scale), decimals,
-                  static_cast<unsigned long long>(magnitude % scale));
-    plain(buffer);
-  }
-  void integer(std::int64_t value) { plain(std::to_string(value)); }
-  void plain(std::string_view text) {
-    open_cell();
-    csv_ += text;
-    csv_ += '"';
-  }
-  void header(std::string_view line) { csv_ += line; }
-  void end_line() {
-    csv_ += "\r\n";
-    first_ = true;
-  }
-  const std::string& bytes() const { return csv_; }
-
- private:
-  void open_cell() {
-    if (!first_) csv_ += ';';
-    first_ = false;
-    csv_ += '"';
-  }
-  std::string csv_;
-  bool first_ = true;
-};
-
-sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-    throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(db));
-  return statement;
-}
-
-// Steps through every row, handing each to `on_row`.
-void each_row(sqlite3* db, const std::string& sql, const std::function<void(sqlite3_stmt*)>& on_row,
-              std::initializer_list<const char*> bound_texts = {}) {
-  sqlite3_stmt* statement = prepare(db, sql);
-  int index = 0;
-  for (const char* text : bound_texts) sqlite3_bind_text(statement, ++index, text, -1, SQLITE_STATIC);
-  int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) on_row(statement);
-  sqlite3_finalize(statement);
-  if (rc != SQLITE_DONE) throw std::runtime_error(std::string("step: ") + sqlite3_errmsg(db));
-}
-
-const char* const kReportHeader =
-    "\"Référence\";\"Produit\";\"Catégorie\";\"Unité\";\"Dépôt\";\"Quantité\";\"Prix d'achat\";\"Valeur (MAD)\";"
-    "\"Stock minimum\";\"Seuil de réapprovisionnement\";\"Alerte\"\r\n";
-const char* const kCatalogHeader =
-    "\"SKU\";\"Code-barres\";\"Produit\";\"Catégorie\";\"Unité\";\"Prix d'achat\";\"Prix de vente\";"
-    "\"Stock minimum\";\"Seuil de réapprovisionnement\";\"Actif\";\"Notes\"\r\n";
-
-void bare_stock_report(sqlite3* db, BareCsv& csv) {
-  csv.header(kReportHeader);
-  each_row(
-      db,
-      "SELECT p.sku,p.name,c.name,u.name,w.name,COALESCE(b.quantity,0) AS q,p.purchase_price,p.minimum_stock,"
-      "p.reorder_threshold,CASE WHEN COALESCE(b.quantity,0)=0 THEN 'out' "
-      "WHEN COALESCE(b.quantity,0)<p.minimum_stock THEN 'minimum' "
-      "WHEN COALESCE(b.quantity,0)<=p.reorder_threshold THEN 'reorder' ELSE 'ok' END "
-      "FROM products p JOIN units u ON u.id=p.unit_id LEFT JOIN categories c ON c.id=p.category_id "
-      "CROSS JOIN warehouses w LEFT JOIN balances b ON b.product_id=p.id AND b.warehouse_id=w.id "
-      "WHERE p.active=1 AND w.active=1 AND w.id=?1 ORDER BY p.name,w.name,p.id,w.id",
-      [&](sqlite3_stmt* row) {
-        for (int column : {0, 1, 2, 3, 4}) csv.text(row, column, true);
-        const std::int64_t quantity = sqlite3_column_int64(row, 5), price = sqlite3_column_int64(row, 6);
-        csv.fixed(quantity, 3);
-        csv.fixed(price, 2);
-        csv.fixed((quantity * price + 500) / 1000, 2);
-        csv.fixed(sqlite3_column_int64(row, 7), 3);
-        csv.fixed(sqlite3_column_int64(row, 8), 3);
-        csv.text(row, 9, true);
-        csv.end_line();
-      },
-      {depot::bench::generated_warehouse_id(1).c_str()});
-}
-
-const char* const kLedgerHeader =
-    "\"Date\";\"Référence\";\"SKU\";\"Produit\";\"Dépôt\";\"Unité\";\"Type\";\"Quantité\";\"Solde\";"
-    "\"Opérateur\";\"Notes\"\r\n";
-
-void bare_ledger(sqlite3* db, BareCsv& csv) {
-  csv.header(kLedgerHeader);
-  each_row(
-      db,
-      "SELECT d.date,d.reference,p.sku,p.name,w.name,un.name,m.kind,m.quantity,m.after_quantity,u.name,d.notes "
-      "FROM movements m JOIN documents d ON d.id=m.document_id JOIN products p ON p.id=m.product_id "
-      "JOIN units un ON un.id=p.unit_id JOIN warehouses w ON w.id=m.warehouse_id JOIN users u ON u.id=d.operator_id "
-      "WHERE d.date>=?1 AND d.date<=?2 ORDER BY m.rowid DESC",
-      [&](sqlite3_stmt* row) {
-        for (int column : {0, 1, 2, 3, 4, 5, 6}) csv.text(row, column, true);
-        csv.fixed(sqlite3_column_int64(row, 7), 3);
-        csv.fixed(sqlite3_column_int64(row, 8), 3);
-        csv.text(row, 9, true);
-        csv.text(row, 10, true);
-        csv.end_line();
-      },
-      {"2025-01-01", "2025-03-30"});
-}
-
-void bare_catalog(sqlite3* db, BareCsv& csv) {
-  csv.header(kCatalogHeader);
-  each_row(db,
-           "SELECT p.sku,p.barcode,p.name,c.name,un.code,p.purchase_price,p.sale_price,p.minimum_stock,"
-           "p.reorder_threshold,p.active,p.notes FROM products p LEFT JOIN categories c ON c.id=p.category_id "
-           "JOIN units un ON un.id=p.unit_id ORDER BY p.name",
-           [&](sqlite3_stmt* row) {
-             for (int column : {0, 1, 2, 3, 4}) csv.text(row, column, true);
-             csv.fixed(sqlite3_column_int64(row, 5), 2);
-             csv.fixed(sqlite3_column_int64(row, 6), 2);
-             csv.fixed(sqlite3_column_int64(row, 7), 3);
-             csv.fixed(sqlite3_column_int64(row, 8), 3);
-             csv.integer(sqlite3_column_int64(row, 9));
-             csv.text(row, 10, true);
-             csv.end_line();
-           });
-}
-
-void bare_stock_csv(sqlite3* db, BareCsv& csv) {
-  csv.header("SKU;Produit;Dépôt;Quantité;Coût unitaire (centimes MAD)\r\n");
-  each_row(db, depot::stock_rows_sql(), [&](sqlite3_stmt* row) {
-    csv.text(row, 1, false);   // sku
-    csv.text(row, 3, false);   // name
-    csv.text(row, 12, false);  // warehouse
-    csv.fixed(sqlite3_column_int64(row, 13), 3);
-    csv.integer(sqlite3_column_int64(row, 7));
-    csv.end_line();
-  });
-}
-
-// Reads every column of every row, as a caller of the plain SELECT would.
-std::size_t read_every_column(sqlite3* db, const std::string& sql) {
-  std::size_t bytes = 0;
-  each_row(db, sql, [&](sqlite3_stmt* row) {
-    for (int column = 0; column < sqlite3_column_count(row); ++column) {
-      if (sqlite3_column_type(row, column) == SQLITE_TEXT) {
-        benchmark::DoNotOptimize(sqlite3_column_text(row, column));
-        bytes += static_cast<std::size_t>(sqlite3_column_bytes(row, column));
-      } else {
-        bytes += static_cast<std::size_t>(sqlite3_column_int64(row, column) & 1);
-      }
-    }
-  });
-  return bytes;
-}
-
-// Run as --bare DATABASE OUT KIND: prints "seconds peak_bytes made_bytes".
-int run_bare(const fs::path& database, const fs::path& out, Bare bare) {
-  depot::database::Connection connection = open_as_the_application(database);
-  depot::bench::reset_peak_resident();
-  std::size_t made = 0;
-  const double seconds = depot::bench::seconds_of([&] {
-    if (bare == Bare::stock_rows || bare == Bare::movement_rows) {
-      made = read_every_column(connection.handle(),
-                               bare == Bare::stock_rows ? depot::stock_rows_sql() : depot::movement_rows_sql());
-      return;
-    }
-    BareCsv csv;
-    if (bare == Bare::stock_report_csv) bare_stock_report(connection.handle(), csv);
-    if (bare == Bare::catalog_csv) bare_catalog(connection.handle(), csv);
-    if (bare == Bare::stock_csv) bare_stock_csv(connection.handle(), csv);
-    if (bare == Bare::ledger_csv) bare_ledger(connection.handle(), csv);
-    write_file(out / "bare.csv", csv.bytes());
-    made = csv.bytes().size();
-  });
-  std::printf("%.6f %.0f %zu\n", seconds, depot::bench::peak_resident_bytes(), made);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  int work = 0;
+  std::string out;
+  while (std::cin >> work >> out) depot::bench::run_plain_work(db, static_cast<PlainWork>(work), out, STDOUT_FILENO);
+  sqlite3_close_v2(db);
   return 0;
 }
+
+class PlainProcess {
+ public:
+  PlainProcess(const fs::path& database, bool check)
+      : child_({"--serve-plain", database.string(), check ? "check" : "no-check"}) {
+    if (child_.read_line() != "ready") throw std::runtime_error("the plain program did not start");
+  }
+  pid_t pid() const { return child_.pid(); }
+  std::string request_line(PlainWork work, const fs::path& out) const {
+    return std::to_string(static_cast<int>(work)) + " " + out.string();
+  }
+  depot::bench::ChildProcess& child() { return child_; }
+
+ private:
+  depot::bench::ChildProcess child_;
+};
 
 // ---------------------------------------------------------------------------
 // The parent
 
-struct Run {
-  double seconds = 0;
-  double peak_bytes = 0;
-  double made_bytes = 0;
-};
-
-Run parse_run(const std::string& line) {
-  Run run;
-  std::istringstream(line) >> run.seconds >> run.peak_bytes >> run.made_bytes;
-  return run;
-}
-
 bool same_file(const fs::path& a, const fs::path& b) {
   std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
+  if (!left || !right) return false;
   std::vector<char> x(1 << 20), y(1 << 20);
   while (left && right) {
     left.read(x.data(), static_cast<std::streamsize>(x.size()));
@@ -364,101 +164,308 @@ bool same_file(const fs::path& a, const fs::path& b) {
   return left.eof() && right.eof();
 }
 
-// A copy of the generated file of one size in a data folder of its own (the
-// exports add audit rows), and a folder outside it for the files.
-struct Workspace {
-  fs::path root, data_dir, database;
-  explicit Workspace(std::int64_t movements) {
-    const auto& source = depot::bench::shared_generated_database(
-        depot::bench::DatabaseShape{.products = 100000, .warehouses = 10, .movements = movements});
-    std::string pattern = (fs::temp_directory_path() / "depot-output-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    root = pattern;
-    data_dir = root / "data";
-    fs::create_directories(data_dir);
-    database = data_dir / depot::kDatabaseFileName;
-    depot::bench::copy_database(source, database);
-  }
-  ~Workspace() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  // An empty output folder of that name for one run.
-  fs::path fresh_out(const char* name) {
-    const fs::path out = root / name;
-    fs::remove_all(out);
-    fs::create_directories(out);
-    return out;
-  }
+// One timed request: from the line sent until the whole reply line is read,
+// with the process's peak resident size over it.
+struct Timed {
+  double seconds = 0;
+  double peak = 0;
 };
 
-// One copy at a time: the larger one is 700 MB.
-Workspace& workspace(std::int64_t movements) {
-  static std::unique_ptr<Workspace> current;
+Timed timed_request(depot::bench::ChildProcess& process, const std::string& line, std::string& reply) {
+  depot::bench::reset_peak_resident(process.pid());
+  Timed timed;
+  timed.seconds = depot::bench::seconds_of([&] {
+    process.send(line);
+    process.read_line(reply);
+  });
+  timed.peak = depot::bench::memory_of(process.pid()).peak;
+  return timed;
+}
+
+// One copy of the generated file at a time: the larger one is 800 MB.
+depot::bench::GeneratedDataFolder& data_folder(std::int64_t movements) {
+  static std::unique_ptr<depot::bench::GeneratedDataFolder> current;
   static std::int64_t current_movements = 0;
   if (!current || current_movements != movements) {
     current.reset();
-    current = std::make_unique<Workspace>(movements);
+    current = std::make_unique<depot::bench::GeneratedDataFolder>(movements);
     current_movements = movements;
   }
   return *current;
 }
 
+// The replies are kept between rounds so that reading them costs the same
+// each time: their memory is reused.
+std::string engine_reply, plain_reply;
+
 void BM_Output(benchmark::State& bench, int index) {
   const Case& c = kCases[index];
-  Workspace& space = workspace(bench.range(0));
-  depot::bench::ChildProcess engine_process({"--serve-engine", space.data_dir.string()});
-  const double resting_bytes = std::stod(engine_process.read_line());
+  auto& folder = data_folder(bench.range(0));
+  depot::bench::DriverProcess engine(folder.data_dir());
+  engine.sign_in();
+  PlainProcess plain(folder.database(), false);
+  const char* file = depot::bench::plain_work_file(c.plain);
   depot::bench::Figure seconds;
-  double engine_peak = 0, bare_peak = 0, out_bytes = 0;
-  for (auto _ : bench) {
-    const fs::path bare_out = space.fresh_out("bare");
-    const fs::path engine_out = space.fresh_out("engine");
-    const Run bare = parse_run(depot::bench::output_of_child(
-        {"--bare", space.database.string(), bare_out.string(), std::to_string(static_cast<int>(c.bare))}));
-    const Run engine = parse_run(engine_process.ask(std::to_string(index) + " " + engine_out.string()));
-    if (*c.file != '\0' && !same_file(engine_out / c.file, bare_out / "bare.csv")) {
-      bench.SkipWithError("the exported file differs from the bare program's");
+  double engine_peak = 0, plain_peak = 0, out_bytes = 0;
+  for (int round = -1; round < kRounds; ++round) {  // round -1 warms both up
+    const fs::path plain_out = folder.fresh_out("plain"), engine_out = folder.fresh_out("engine");
+    const Timed plain_run =
+        timed_request(plain.child(), plain.request_line(c.plain, plain_out), plain_reply);
+    const Timed engine_run =
+        timed_request(engine.child(), engine.request_line(c.operation, arguments_for(c.args, engine_out)), engine_reply);
+    if (!depot::bench::is_ok_reply(engine_reply)) {
+      bench.SkipWithError(("the engine failed: " + engine_reply.substr(0, 200)).c_str());
       return;
     }
-    seconds.add(engine.seconds, bare.seconds);
-    engine_peak = std::max(engine_peak, engine.peak_bytes);
-    bare_peak = std::max(bare_peak, bare.peak_bytes);
-    const bool is_csv = c.bare != Bare::stock_rows && c.bare != Bare::movement_rows;
-    out_bytes = is_csv ? bare.made_bytes : engine.made_bytes;
-    bench.SetIterationTime(engine.seconds);
+    if (engine_reply != plain_reply) {
+      bench.SkipWithError("the engine's reply differs from the plain program's");
+      return;
+    }
+    if (*file != '\0' && !same_file(engine_out / file, plain_out / file)) {
+      bench.SkipWithError("the exported file differs from the plain program's");
+      return;
+    }
+    if (round < 0) continue;
+    seconds.add(engine_run.seconds, plain_run.seconds);
+    engine_peak = std::max(engine_peak, engine_run.peak);
+    plain_peak = std::max(plain_peak, plain_run.peak);
+    out_bytes = *file != '\0' && c.plain == PlainWork::stock_csv_file ? fs::file_size(plain_out / file)
+                                                                      : static_cast<double>(plain_reply.size());
   }
-  engine_process.finish();
+  for (auto _ : bench) bench.SetIterationTime(depot::bench::median(seconds.engine));
   seconds.report(bench, "time");
   if (c.time_limit > 0) bench.counters["time_limit"] = c.time_limit;
   bench.counters["out"] = out_bytes / kMiB;
-  bench.counters["rest"] = resting_bytes / kMiB;
   bench.counters["peak_engine"] = engine_peak / kMiB;
-  bench.counters["peak_plain"] = bare_peak / kMiB;
+  bench.counters["peak_plain"] = plain_peak / kMiB;
   bench.counters["peak_limit"] = kRestingMiB + c.memory_factor * out_bytes / kMiB + 32;
 }
 
-void register_cases() {
+// ---------------------------------------------------------------------------
+// Memory of the driver after start-up, sign-in and work
+
+// The cycle of work: the dashboard, the stock listing, the stock CSV file and
+// a movements export, on both sides.
+void engine_cycle(depot::bench::DriverProcess& engine, const depot::bench::GeneratedDataFolder& folder) {
+  engine.request("dashboard", Json::object(), engine_reply);
+  engine.request("reports.stock", Json::object(), engine_reply);
+  engine.request("reports.export", arguments_for(kCases[3].args, folder.fresh_out("engine")), engine_reply);
+  engine.request("commercial.export", arguments_for(kCases[1].args, folder.fresh_out("engine")), engine_reply);
+}
+
+void plain_cycle(PlainProcess& plain, const depot::bench::GeneratedDataFolder& folder) {
+  for (const PlainWork work :
+       {PlainWork::dashboard, PlainWork::stock_rows_json, PlainWork::stock_csv_file, PlainWork::ledger_csv}) {
+    plain.child().send(plain.request_line(work, folder.fresh_out("plain")));
+    plain.child().read_line(plain_reply);
+  }
+}
+
+void BM_DriverMemory(benchmark::State& bench) {
+  auto& folder = data_folder(bench.range(0));
+  depot::bench::Figure started, signed_in, worked, worked_again;
+  depot::bench::Figure started_private, signed_in_private, worked_private, worked_again_private;
+  auto add = [](depot::bench::Figure& resident, depot::bench::Figure& own, const depot::bench::ProcessMemory& engine,
+                const depot::bench::ProcessMemory& plain) {
+    resident.add(engine.resident, plain.resident);
+    own.add(engine.private_bytes, plain.private_bytes);
+  };
+  for (auto _ : bench) {
+    PlainProcess plain(folder.database(), true);
+    const auto plain_started = depot::bench::memory_of(plain.pid());
+    depot::bench::DriverProcess engine(folder.data_dir());
+    add(started, started_private, depot::bench::memory_of(engine.pid()), plain_started);
+    engine.sign_in();
+    add(signed_in, signed_in_private, depot::bench::memory_of(engine.pid()), plain_started);
+    engine_cycle(engine, folder);
+    plain_cycle(plain, folder);
+    add(worked, worked_private, depot::bench::memory_of(engine.pid()), depot::bench::memory_of(plain.pid()));
+    engine_cycle(engine, folder);
+    plain_cycle(plain, folder);
+    add(worked_again, worked_again_private, depot::bench::memory_of(engine.pid()),
+        depot::bench::memory_of(plain.pid()));
+    engine.finish();
+  }
+  started.report(bench, "started", kMiB);
+  started_private.report(bench, "started_private", kMiB);
+  signed_in.report(bench, "signed_in", kMiB);
+  signed_in_private.report(bench, "signed_in_private", kMiB);
+  worked.report(bench, "worked", kMiB);
+  worked_private.report(bench, "worked_private", kMiB);
+  worked_again.report(bench, "worked_again", kMiB);
+  worked_again_private.report(bench, "worked_again_private", kMiB);
+  bench.counters["memory_limit"] = kRestingMiB;
+}
+
+// ---------------------------------------------------------------------------
+// Memory of the window program's main process once started under Xvfb
+
+// The processes whose parent is `pid`.
+std::vector<pid_t> children_of(pid_t pid) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;
+    // pid (comm) state ppid ...: the command may hold blanks and brackets.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    int parent = 0;
+    char state = 0;
+    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == pid)
+      children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// The process below `root` (at any depth) that runs `program`, or -1.
+pid_t descendant_running(pid_t root, const fs::path& program) {
+  for (const pid_t child : children_of(root)) {
+    std::error_code error;
+    if (fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error) == program) return child;
+    if (const pid_t found = descendant_running(child, program); found > 0) return found;
+  }
+  return -1;
+}
+
+// The window program on a copy of the database in a home of its own under
+// `root`, under xvfb-run with a session bus of its own, as the native smoke
+// test starts it; stopped with the object.
+class WindowProgram {
+ public:
+  WindowProgram(const fs::path& root, const fs::path& database) : root_(root) {
+    for (const char* folder : {"xdg-data", "xdg-cache", "xdg-config", "home", "runtime"})
+      fs::create_directories(root_ / folder);
+    fs::permissions(root_ / "runtime", fs::perms::owner_all);
+    fs::create_directories(data_dir());
+    depot::bench::copy_database(database, data_dir() / depot::kDatabaseFileName);
+    std::vector<std::string> environment = {
+        "XDG_DATA_HOME=" + (root_ / "xdg-data").string(),   "XDG_CACHE_HOME=" + (root_ / "xdg-cache").string(),
+        "XDG_CONFIG_HOME=" + (root_ / "xdg-config").string(), "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+        "HOME=" + (root_ / "home").string(),                   "GSETTINGS_BACKEND=memory"};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string_view text = *variable;
+      const auto name = text.substr(0, text.find('='));
+      const bool replaced = std::ranges::any_of(environment, [&](const std::string& own) {
+        return own.starts_with(std::string(name) + "=");
+      });
+      if (!replaced && name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "DBUS_SESSION_BUS_ADDRESS")
+        environment.emplace_back(text);
+    }
+    std::vector<std::string> words = {"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", "dbus-run-session", "--",
+                                      depot::bench::window_program().string()};
+    std::vector<char*> argv, envp;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = ::posix_spawnp(&xvfb_run_, "xvfb-run", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start xvfb-run");
+  }
+  WindowProgram(const WindowProgram&) = delete;
+  WindowProgram& operator=(const WindowProgram&) = delete;
+  ~WindowProgram() { stop(); }
+
+  fs::path data_dir() const { return root_ / "xdg-data" / depot::kApplicationId; }
+
+  // The main process's memory once its start-up is over: the web engine's
+  // processes run (the window opens once the file has passed the check) and
+  // the main process's resident size has not moved by more than 1 MiB for
+  // two seconds.
+  depot::bench::ProcessMemory memory_once_started() {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + minutes(3);
+    double last = -1;
+    int steady = 0;
+    while (steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(250));
+      if (main_ < 0) main_ = descendant_running(xvfb_run_, depot::bench::window_program());
+      if (main_ < 0 || children_of(main_).empty()) continue;
+      const auto memory = depot::bench::memory_of(main_);
+      steady = std::abs(memory.resident - last) < kMiB ? steady + 1 : 0;
+      last = memory.resident;
+      if (steady >= 8) return memory;
+    }
+    throw std::runtime_error("the window program did not settle after start-up");
+  }
+
+ private:
+  // Ends the window program (xvfb-run then ends its display and bus), by
+  // force if it is still there after 30 seconds.
+  void stop() {
+    if (xvfb_run_ < 0) return;
+    if (main_ < 0) main_ = descendant_running(xvfb_run_, depot::bench::window_program());
+    if (main_ > 0) ::kill(main_, SIGTERM);
+    int status = 0;
+    for (int waited = 0; ::waitpid(xvfb_run_, &status, WNOHANG) == 0; ++waited) {
+      if (waited == 120) {
+        if (main_ > 0) ::kill(main_, SIGKILL);
+        ::kill(xvfb_run_, SIGTERM);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    xvfb_run_ = main_ = -1;
+  }
+  fs::path root_;
+  pid_t xvfb_run_ = -1;
+  pid_t main_ = -1;
+};
+
+void BM_WindowMemory(benchmark::State& bench) {
+  auto& folder = data_folder(bench.range(0));
+  depot::bench::Figure resident, own;
+  for (auto _ : bench) {
+    const fs::path root = folder.fresh_out("window");
+    depot::bench::ProcessMemory window;
+    {
+      WindowProgram program(root, folder.database());
+      window = program.memory_once_started();
+    }
+    fs::remove_all(root);
+    depot::bench::DriverProcess engine(folder.data_dir());
+    const auto driver = depot::bench::memory_of(engine.pid());
+    engine.finish();
+    resident.add(window.resident, driver.resident);
+    own.add(window.private_bytes, driver.private_bytes);
+  }
+  resident.report(bench, "window", kMiB);
+  own.report(bench, "window_private", kMiB);
+}
+
+void register_benchmarks() {
   for (const std::int64_t movements : {100000, 1000000}) {
     for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i) {
       benchmark::RegisterBenchmark((std::string("BM_Output/") + kCases[i].name).c_str(), BM_Output, i)
           ->ArgName("movements")
           ->Arg(movements)
-          ->Iterations(3)
+          ->Iterations(1)
           ->UseManualTime()
           ->Unit(benchmark::kSecond);
     }
+    benchmark::RegisterBenchmark("BM_DriverMemory", BM_DriverMemory)
+        ->ArgName("movements")
+        ->Arg(movements)
+        ->Iterations(3)
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("BM_WindowMemory", BM_WindowMemory)
+        ->ArgName("movements")
+        ->Arg(movements)
+        ->Iterations(3)
+        ->Unit(benchmark::kSecond);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  register_cases();
+  register_benchmarks();
   return depot::bench::benchmark_main(
-      argc, argv,
-      {{"--serve-engine", 1, [](char** arguments) { return serve_engine(arguments[0]); }},
-       {"--bare", 3, [](char** arguments) {
-          return run_bare(arguments[0], arguments[1], static_cast<Bare>(std::stoi(arguments[2])));
-        }}});
+      argc, argv, {{"--serve-plain", 2, [](char** arguments) { return serve_plain(arguments[0], arguments[1]); }}});
 }

@@ -22,6 +22,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,11 +45,14 @@ constexpr const char* kToken = "bench-token";
 constexpr std::int64_t kProducts = 100000;
 
 // The document the operation form sends: an entry of `lines` distinct
-// products into the first warehouse, with a fresh request id.
+// active products into the first warehouse, with a fresh request id.
 std::string posting_request(int lines, std::int64_t number) {
   Json json_lines = Json::array();
+  std::set<std::int64_t> chosen;
   for (int i = 0; i < lines; ++i) {
-    const std::int64_t product = 1 + (number * 7919 + i * 104729) % kProducts;
+    std::int64_t product = 1 + (number * 7919 + i * 104729) % kProducts;
+    while (depot::bench::generated_product_archived(product) || !chosen.insert(product).second)
+      product = product % kProducts + 1;
     json_lines.push_back(
         {{"product_id", depot::bench::generated_product_id(product)}, {"quantity", 1000}, {"unit_cost", 250}});
   }

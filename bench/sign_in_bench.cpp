@@ -10,6 +10,7 @@
 
 #include "engine/dispatcher.hpp"
 #include "lib/startup.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -84,4 +85,4 @@ BENCHMARK(BM_AuthMe)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return depot::bench::benchmark_main(argc, argv, {}); }

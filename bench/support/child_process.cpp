@@ -1,4 +1,5 @@
 #include "support/child_process.hpp"
+#include "support/figure_reporter.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -7,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -16,7 +17,15 @@ extern char** environ;
 
 namespace depot::bench {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
+namespace {
+
+std::filesystem::path this_program() { return std::filesystem::read_symlink("/proc/self/exe"); }
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments) : ChildProcess(this_program(), arguments) {}
+
+ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
   int input[2], output[2];
   if (::pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   if (::pipe2(output, O_CLOEXEC) != 0) {
@@ -28,21 +37,22 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::vector<std::string> words{self};
+  std::vector<std::string> words{program.string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const int spawned = ::posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(input[0]);
   ::close(output[1]);
   to_child_ = input[1];
-  from_child_ = ::fdopen(output[0], "r");
-  if (spawned != 0 || from_child_ == nullptr) {
+  from_child_ = output[0];
+  if (spawned != 0) {
+    ::close(to_child_);
+    ::close(from_child_);
     pid_ = -1;
-    throw std::runtime_error("cannot start " + self);
+    throw std::runtime_error("cannot start " + program.string());
   }
 }
 
@@ -59,24 +69,36 @@ void ChildProcess::send(std::string_view line) {
   std::string_view left = text;
   while (!left.empty()) {
     const ssize_t written = ::write(to_child_, left.data(), left.size());
+    if (written < 0 && errno == EINTR) continue;
     if (written <= 0) throw std::runtime_error("the child process stopped reading");
     left.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 
-std::string ChildProcess::read_line() {
-  std::string line;
-  for (int c; (c = std::fgetc(from_child_)) != EOF;) {
-    if (c == '\n') return line;
-    line += static_cast<char>(c);
+void ChildProcess::read_line(std::string& line) {
+  line.clear();
+  for (;;) {
+    const char* begin = buffer_.data() + buffered_begin_;
+    const std::size_t available = buffered_end_ - buffered_begin_;
+    if (const void* end = std::memchr(begin, '\n', available); end != nullptr) {
+      const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - begin);
+      line.append(begin, length);
+      buffered_begin_ += length + 1;
+      return;
+    }
+    line.append(begin, available);
+    buffered_begin_ = buffered_end_ = 0;
+    const ssize_t got = ::read(from_child_, buffer_.data(), buffer_.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw std::runtime_error("the child process ended without an answer");
+    buffered_end_ = static_cast<std::size_t>(got);
   }
-  throw std::runtime_error("the child process ended without an answer");
 }
 
 void ChildProcess::finish() {
   if (pid_ < 0) return;
   ::close(to_child_);
-  std::fclose(from_child_);
+  ::close(from_child_);
   int status = 0;
   const pid_t waited = ::waitpid(pid_, &status, 0);
   pid_ = -1;
@@ -95,7 +117,8 @@ int benchmark_main(int argc, char** argv, std::initializer_list<ChildMode> modes
     }
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  FigureReporter figures;
+  benchmark::RunSpecifiedBenchmarks(&figures);
   benchmark::Shutdown();
   return 0;
 }
@@ -113,19 +136,31 @@ std::string output_of_child(const std::vector<std::string>& arguments) {
 
 namespace {
 
-double status_bytes(const char* field) {
-  std::ifstream status("/proc/self/status");
+// The value of the first line starting with `field` in a /proc file, in bytes
+// (the files give kB).
+double proc_field_bytes(const std::string& file, const char* field) {
+  std::ifstream status(file);
   std::string line;
   while (std::getline(status, line)) {
     if (line.starts_with(field)) return std::stod(line.substr(std::strlen(field))) * 1024;
   }
-  throw std::runtime_error(std::string("no ") + field + " in /proc/self/status");
+  throw std::runtime_error(std::string("no ") + field + " in " + file);
 }
+
+std::string proc_file(pid_t pid, const char* name) { return "/proc/" + std::to_string(pid) + "/" + name; }
 
 }  // namespace
 
-double resident_bytes() { return status_bytes("VmRSS:"); }
-double peak_resident_bytes() { return status_bytes("VmHWM:"); }
-void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+ProcessMemory memory_of(pid_t pid) {
+  const std::string status = proc_file(pid, "status"), rollup = proc_file(pid, "smaps_rollup");
+  return {proc_field_bytes(status, "VmRSS:"), proc_field_bytes(status, "VmHWM:"),
+          proc_field_bytes(rollup, "Private_Clean:") + proc_field_bytes(rollup, "Private_Dirty:")};
+}
+
+void reset_peak_resident(pid_t pid) { std::ofstream(proc_file(pid, "clear_refs")) << "5"; }
+
+double resident_bytes() { return memory_of(::getpid()).resident; }
+double peak_resident_bytes() { return memory_of(::getpid()).peak; }
+void reset_peak_resident() { reset_peak_resident(::getpid()); }
 
 }  // namespace depot::bench

@@ -6,13 +6,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "database/open_database.hpp"
 #include "database/sqlite.hpp"
+#include "engine/password.hpp"
 
 namespace depot::bench {
 
@@ -60,6 +63,15 @@ std::string uuid_like(std::mt19937_64& random) {
   return uuid_from(a, random());
 }
 
+// 64 lower-case hex digits, the shape of a SHA-256 fingerprint.
+std::string sha256_like(std::mt19937_64& random) {
+  char buffer[72];
+  std::snprintf(buffer, sizeof buffer, "%016llx%016llx%016llx%016llx", static_cast<unsigned long long>(random()),
+                static_cast<unsigned long long>(random()), static_cast<unsigned long long>(random()),
+                static_cast<unsigned long long>(random()));
+  return buffer;
+}
+
 // The mixing step of splitmix64: numbered records get ids that look random
 // but can be computed again from the number alone.
 std::uint64_t mixed(std::uint64_t value) {
@@ -69,7 +81,7 @@ std::uint64_t mixed(std::uint64_t value) {
   return value ^ (value >> 31);
 }
 
-enum class Numbered : std::uint64_t { product = 1, warehouse, category, supplier, client };
+enum class Numbered : std::uint64_t { product = 1, warehouse, category, supplier, client, archived };
 
 std::string numbered_id(Numbered kind, std::int64_t number) {
   const std::uint64_t key = (static_cast<std::uint64_t>(kind) << 56) ^ static_cast<std::uint64_t>(number);
@@ -85,10 +97,20 @@ std::string calendar_date(int days_after_2024_01_01) {
   return buffer;
 }
 
+// The numbers 1..count in an order drawn from `random`.
+std::vector<std::int64_t> shuffled_numbers(std::int64_t count, std::mt19937_64& random) {
+  std::vector<std::int64_t> numbers(static_cast<std::size_t>(count));
+  std::iota(numbers.begin(), numbers.end(), 1);
+  std::shuffle(numbers.begin(), numbers.end(), random);
+  return numbers;
+}
+
 void insert_catalogue(Connection& connection, const DatabaseShape& shape, std::mt19937_64& random) {
-  check(connection.exec(std::string("INSERT INTO users(id,username,name,password_hash,role_id) VALUES('") +
-                        kGeneratedOperatorId + "','bench','Bench operator','-','admin')"),
-        "user");
+  auto password_hash = hash_password(kGeneratedOperatorPassword);
+  if (!password_hash) throw std::runtime_error("password hash: " + password_hash.error());
+  auto user = prepare(connection, "INSERT INTO users(id,username,name,password_hash,role_id) VALUES(?1,?2,?3,?4,'admin')");
+  insert(user, {std::string(kGeneratedOperatorId), std::string(kGeneratedOperatorUsername), std::string("Bench operator"),
+                *password_hash});
   auto category = prepare(connection, "INSERT INTO categories(id,name) VALUES(?1,?2)");
   for (int i = 1; i <= 20; ++i) insert(category, {numbered_id(Numbered::category, i), numbered("Category", 3, i)});
   for (const auto& [table, kind] : {std::pair{"suppliers", Numbered::supplier}, {"clients", Numbered::client}}) {
@@ -102,15 +124,21 @@ void insert_catalogue(Connection& connection, const DatabaseShape& shape, std::m
     insert(warehouse, {generated_warehouse_id(i), numbered("Warehouse", 3, i), numbered("W", 3, i)});
   auto product = prepare(connection,
                          "INSERT INTO products(id,sku,barcode,name,category_id,unit_id,purchase_price,sale_price,"
-                         "minimum_stock) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+                         "minimum_stock,active) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
   const char* units[] = {"piece", "kg", "l", "carton", "m"};
+  // Names and SKUs in no relation to the order of the rows, as a catalogue
+  // keyed in over the years: sorting by either is real work.
+  const auto names = shuffled_numbers(shape.products, random);
+  const auto skus = shuffled_numbers(shape.products, random);
   for (std::int64_t i = 1; i <= shape.products; ++i) {
     const std::int64_t price = static_cast<std::int64_t>(random() % 100000) + 100;
+    const auto index = static_cast<std::size_t>(i - 1);
     insert(product,
-           {generated_product_id(i), numbered("SKU", 7, i),
-            i % 4 == 0 ? SqlValue(nullptr) : SqlValue(numbered("611", 10, i)), numbered("Product", 7, i),
+           {generated_product_id(i), numbered("SKU", 7, skus[index]),
+            i % 4 == 0 ? SqlValue(nullptr) : SqlValue(numbered("611", 10, i)), numbered("Product", 7, names[index]),
             numbered_id(Numbered::category, 1 + static_cast<std::int64_t>(random() % 20)), std::string(units[random() % 5]),
-            price, price + price / 4, static_cast<std::int64_t>(random() % 50) * 1000});
+            price, price + price / 4, static_cast<std::int64_t>(random() % 50) * 1000,
+            std::int64_t{generated_product_archived(i) ? 0 : 1}});
   }
 }
 
@@ -121,6 +149,10 @@ void insert_ledger(Connection& connection, const DatabaseShape& shape, std::mt19
   auto document = prepare(connection,
                           "INSERT INTO documents(id,reference,kind,reason,date,warehouse_id,supplier_id,client_id,"
                           "operator_id,created_at) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
+  auto metadata = prepare(connection, "INSERT INTO document_metadata(document_id,external_reference) VALUES(?1,?2)");
+  auto request = prepare(connection, "INSERT INTO document_requests(request_id,document_id,fingerprint) VALUES(?1,?2,?3)");
+  auto audit = prepare(connection,
+                       "INSERT INTO audit_logs(id,actor_id,action,entity_id,details,created_at) VALUES(?1,?2,?3,?4,'{}',?5)");
   auto movement =
       prepare(connection,
               "INSERT INTO movements(id,document_id,product_id,warehouse_id,kind,quantity,"
@@ -148,11 +180,27 @@ void insert_ledger(Connection& connection, const DatabaseShape& shape, std::mt19
          entry ? SqlValue(nullptr)
                : SqlValue(numbered_id(Numbered::client, 1 + static_cast<std::int64_t>(random() % 50))),
          std::string(kGeneratedOperatorId), created_at});
+    // What the posting writes beside the document: its metadata, its request
+    // id with the document's fingerprint, and the audit row; every tenth
+    // document the operator signs in first.
+    insert(metadata, {document_id, d % 3 == 0 ? numbered("BL", 6, d) : std::string()});
+    insert(request, {uuid_like(random), document_id, sha256_like(random)});
+    if (d % 10 == 0)
+      insert(audit, {uuid_like(random), std::string(kGeneratedOperatorId), std::string("LOGIN_SUCCEEDED"),
+                     std::string(kGeneratedOperatorId), created_at});
+    insert(audit, {uuid_like(random), std::string(kGeneratedOperatorId),
+                   std::string(entry ? "STOCK_ENTRY" : "STOCK_EXIT"), document_id, created_at});
     for (std::int64_t line = 0; line < shape.movements_per_document && written < shape.movements; ++line) {
-      std::int64_t product = 1 + static_cast<std::int64_t>(random() % shape.products);
+      // Archived products keep no stock and take part in no document.
+      auto any_active_product = [&] {
+        std::int64_t drawn;
+        do drawn = 1 + static_cast<std::int64_t>(random() % shape.products);
+        while (generated_product_archived(drawn));
+        return drawn;
+      };
+      std::int64_t product = any_active_product();
       auto slot = [&] { return static_cast<std::size_t>((product - 1) * shape.warehouses + (warehouse - 1)); };
-      for (int tries = 0; !entry && balance[slot()] == 0 && tries < 8; ++tries)
-        product = 1 + static_cast<std::int64_t>(random() % shape.products);
+      for (int tries = 0; !entry && balance[slot()] == 0 && tries < 8; ++tries) product = any_active_product();
       std::int64_t& on_hand = balance[slot()];
       const bool goes_out = !entry && on_hand > 0;
       const std::int64_t quantity =
@@ -174,6 +222,9 @@ void insert_ledger(Connection& connection, const DatabaseShape& shape, std::mt19
 }  // namespace
 
 std::string generated_product_id(std::int64_t number) { return numbered_id(Numbered::product, number); }
+bool generated_product_archived(std::int64_t number) {
+  return mixed((static_cast<std::uint64_t>(Numbered::archived) << 56) ^ static_cast<std::uint64_t>(number)) % 50 == 0;
+}
 std::string generated_warehouse_id(std::int64_t number) { return numbered_id(Numbered::warehouse, number); }
 
 void generate_database(const std::filesystem::path& path, const DatabaseShape& shape) {
@@ -203,7 +254,7 @@ namespace {
 
 // Bump when the generator writes different files: cached files carry it in
 // their names, so a stale file is never taken for a new one.
-constexpr int kGeneratorVersion = 2;
+constexpr int kGeneratorVersion = 3;
 
 std::string shape_file_name(const DatabaseShape& shape) {
   return "generated-v" + std::to_string(kGeneratorVersion) + "-p" + std::to_string(shape.products) + "-w" +

@@ -2,7 +2,10 @@
 // Large, consistent databases for the benchmarks. A generated file is made by
 // the program itself (schema at the current version, seed rows) and then
 // filled with catalogue records, documents and movements whose before/after
-// quantities agree with the balances, so it passes the start-up check.
+// quantities agree with the balances, so it passes the start-up check. Each
+// document has what a posting writes beside it (metadata, request id, audit
+// row), product names and SKUs come in an order unrelated to the rows', and
+// 2 % of the products are archived.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -21,11 +24,18 @@ struct DatabaseShape {
 // program's random version-4 UUIDs, so the id indexes and the rows that
 // refer to them are laid out as in a real file; products and warehouses are
 // numbered from 1, and their ids are functions of that number (the same in
-// every file). Categories, suppliers and clients exist as well.
+// every file). Categories, suppliers and clients exist as well. Product
+// names are "Product-" and SKUs "SKU-" followed by seven digits, each a
+// shuffled number from 1 to the product count: "Product-000424" is part of
+// ten names.
 inline constexpr const char* kGeneratedOperatorId =
     "5b0e3a52-7d1f-4c2e-9a41-3f6d8c2b1e07";  // an active user with the admin role
+inline constexpr const char* kGeneratedOperatorUsername = "bench";
+inline constexpr const char* kGeneratedOperatorPassword = "motdepasse-bench";
 std::string generated_product_id(std::int64_t number);
 std::string generated_warehouse_id(std::int64_t number);
+// True for the archived 2 % of the products (no stock, no movement).
+bool generated_product_archived(std::int64_t number);
 
 // Writes a new database at `path` (which must not exist). Throws
 // std::runtime_error on any failure: benchmarks stop rather than measure a

@@ -31,9 +31,12 @@ void Figure::report(benchmark::State& state, const std::string& name, double uni
   state.counters[name + "_ratio_max"] = highest;
 }
 
-bool integrity_check_passes(const std::filesystem::path& path) {
+bool integrity_check_passes(const std::filesystem::path& path, CheckReading reading) {
   auto connection = database::Connection::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
   if (!connection) return false;
+  if (reading == CheckReading::engine_mapping &&
+      !connection->exec("PRAGMA mmap_size=2147418112; PRAGMA cache_size=-262144;"))
+    return false;
   auto check = connection->prepare("PRAGMA integrity_check");
   return check && check->step().value_or(false) && check->column_text(0) == "ok";
 }

@@ -69,8 +69,13 @@ inline void at_both_database_sizes(benchmark::internal::Benchmark* benchmark) {
       ->Iterations(3);
 }
 
-// One PRAGMA integrity_check of the file on a fresh connection with SQLite's
-// default settings, answering "ok".
-bool integrity_check_passes(const std::filesystem::path& path);
+// How a bare integrity check reads the file: with SQLite's default settings,
+// or through the memory mapping and page cache that the engine's start-up
+// check uses (a 2 GiB mapping, a 256 MiB cache).
+enum class CheckReading { defaults, engine_mapping };
+
+// One PRAGMA integrity_check of the file on a fresh connection, answering
+// "ok".
+bool integrity_check_passes(const std::filesystem::path& path, CheckReading reading = CheckReading::defaults);
 
 }  // namespace depot::bench
