@@ -1,11 +1,14 @@
 #include "lib/large_text.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <exception>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace depot {
@@ -13,8 +16,9 @@ namespace depot {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kLargeText = std::size_t{8} << 20;  // below this, the usual growth
-constexpr std::int64_t kSampleRows = 1000;                  // rows that tell the length of a row
+constexpr std::size_t kLargeText = kHugePage;                // from this size on, huge pages
+constexpr std::size_t kProvideStep = std::size_t{32} << 20;  // memory provided ahead at once
+constexpr std::int64_t kSampleRows = 1000;                     // rows that tell the length of a row
 
 // Advice only: where the system has no huge pages the text is as fast as before.
 void advise_huge_pages(std::string& text) {
@@ -28,21 +32,24 @@ void advise_huge_pages(std::string& text) {
 #endif
 }
 
-// Has the system back the unused room of `text` with memory on another
-// thread, while the rows are read: on a virtual machine a page of fresh
-// memory costs far more to provide than to write.
-std::thread provide_pages(std::string& text) {
-#if defined(__linux__)
-  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, Linux 5.14
-  constexpr std::uintptr_t kPage = 4096;
+// Has the system back the bytes [from, to) of the text's buffer with memory
+// now, as writing them would, whole pages only. False when it cannot (a
+// kernel older than Linux 5.14), and from then on it is not asked again.
+bool provide_memory(const std::string& text, std::size_t from, std::size_t to) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  static std::atomic<bool> unsupported{false};
+  if (unsupported.load(std::memory_order_relaxed)) return false;
+  const auto page = static_cast<std::uintptr_t>(::getpagesize());
   const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-  const std::uintptr_t first = (begin + text.size() + kPage - 1) / kPage * kPage;
-  const std::uintptr_t last = (begin + text.capacity()) / kPage * kPage;
-  if (last <= first) return {};
-  return std::thread([first, last] { ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite); });
+  const std::uintptr_t first = (begin + from + page - 1) / page * page;
+  const std::uintptr_t last = (begin + to) / page * page;
+  if (last <= first) return true;
+  if (::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0) return true;
+  if (errno == EINVAL) unsupported.store(true, std::memory_order_relaxed);
+  return false;
 #else
-  (void)text;
-  return {};
+  (void)text, (void)from, (void)to;
+  return false;
 #endif
 }
 
@@ -51,14 +58,12 @@ std::thread provide_pages(std::string& text) {
 void make_room(std::string& text, std::size_t bytes) {
   const std::size_t needed = text.size() + bytes;
   if (needed <= text.capacity()) return;
-  if (needed < kLargeText) {
-    text.reserve(std::max(needed, text.capacity() * 2));
-    return;
-  }
-  // The new buffer is advised before the old text is copied into it.
+  // The new buffer is advised, and the memory the old text is copied into
+  // provided, before the copy.
   std::string larger;
   larger.reserve(std::max(needed, text.capacity() * 2));
-  advise_huge_pages(larger);
+  if (larger.capacity() >= kLargeText) advise_huge_pages(larger);
+  (void)provide_memory(larger, 0, text.size());
   larger.append(text);
   text.swap(larger);
 }
@@ -72,19 +77,22 @@ void RowsTextRoom::before_row(std::string& text, std::size_t row_bytes) {
     // room is only an advance: refused, the text grows as usual.
     try {
       make_room(text, rows_left * per_row / 8 * 9 + row_bytes);
-      if (text.capacity() - text.size() >= kLargeText) pages_ = provide_pages(text);
-      return;
     } catch (const std::exception&) {
     }
   }
-  if (text.size() + row_bytes > text.capacity()) wait_for_pages();  // the text is about to move
   make_room(text, row_bytes);
+  provide_ahead(text, row_bytes);
 }
 
-void RowsTextRoom::wait_for_pages() {
-  if (pages_.joinable()) pages_.join();
+void RowsTextRoom::provide_ahead(std::string& text, std::size_t bytes) {
+  if (provided_for_ != text.data()) {  // a new buffer: what it holds was written, nothing more
+    provided_for_ = text.data();
+    provided_ = text.size();
+  }
+  if (text.size() + bytes <= provided_ || provided_ >= text.capacity()) return;
+  const std::size_t step_end = std::min(text.capacity(), text.size() + bytes + kProvideStep);
+  // Refused, the pages come by faults as the text is written.
+  provided_ = provide_memory(text, provided_, step_end) ? step_end : text.capacity();
 }
-
-RowsTextRoom::~RowsTextRoom() { wait_for_pages(); }
 
 }  // namespace depot
