@@ -22,15 +22,15 @@ Result<void> JsonArrayText::columns(const database::Statement& statement) {
 }
 
 Result<void> JsonArrayText::row(const database::Statement& statement) {
-  DEPOT_TRY_VOID(refuse_real_values(statement));
+  DEPOT_TRY_VOID(values_.read(statement));
   room_.before_row(text_, kRoomForOneRow);
   if (text_.size() > 1) text_ += ',';
   if (fields_.empty()) text_ += '{';
   for (const auto& field : fields_) {
     text_ += field.key;
-    switch (statement.column_type(field.column)) {
-      case SQLITE_INTEGER: append_json_integer(text_, statement.column_int(field.column)); break;
-      case SQLITE_TEXT: append_json_string(text_, statement.column_text_view(field.column)); break;
+    switch (values_.type(field.column)) {
+      case SQLITE_INTEGER: append_json_integer(text_, values_.integer(field.column)); break;
+      case SQLITE_TEXT: append_json_string(text_, values_.text(field.column)); break;
       default: text_ += "null"; break;  // NULL and BLOB
     }
   }

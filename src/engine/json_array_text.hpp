@@ -29,6 +29,7 @@ class JsonArrayText : public RowSink {
     std::string key;  // "name": with its separator
   };
   std::vector<Field> fields_;
+  RowValues values_;
   RowsTextRoom room_;
   std::string text_ = "[";
 };

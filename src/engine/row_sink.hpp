@@ -2,11 +2,15 @@
 // Rows handed one at a time, straight from the statement, to whatever builds
 // the output: the whole listings and the exports write each row into their
 // text as it is read, instead of holding a JSON object per row first.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/sqlite.hpp"
 #include "lib/result.hpp"
+
+struct sqlite3_value;
 
 namespace depot {
 
@@ -26,6 +30,23 @@ class RowSink {
 // The row mapping refuses a REAL value in any column (no stored column holds
 // one): STORAGE_ERROR. Sinks that read rows without it check the same.
 Result<void> refuse_real_values(const database::Statement& statement);
+
+// The values of every column of the current row, each asked of SQLite once
+// per row (the column readers of the statement ask again at every call),
+// with the same refusal of REAL values. Valid until the next step.
+class RowValues {
+ public:
+  Result<void> read(const database::Statement& statement);
+  // SQLite's class of the value (SQLITE_INTEGER, ...).
+  int type(int column) const { return types_[static_cast<std::size_t>(column)]; }
+  std::int64_t integer(int column) const;
+  // The text's bytes as stored.
+  std::string_view text(int column) const;
+
+ private:
+  std::vector<sqlite3_value*> values_;
+  std::vector<int> types_;
+};
 
 // query_json's rows; or, when `export_rows` is given, every row handed to it
 // and an empty array.

@@ -1,5 +1,4 @@
 #include "engine/helpers.hpp"
-#include "engine/phase2/csv_reply.hpp"
 #include "engine/phase2/export_file_writer.hpp"
 #include "engine/phase2/stock_csv.hpp"
 #include "engine/settings_operations.hpp"
@@ -7,7 +6,7 @@
 namespace depot {
 
 Result<JsonText> reports_csv(AppState& state, const SessionUser&, const Json&) {
-  return csv_reply(DEPOT_TRY(build_stock_csv(state.connection)));
+  return build_stock_csv_reply(state.connection);
 }
 
 // Never replaces a file and never writes inside the data folder, where the

@@ -14,6 +14,11 @@ namespace depot {
 // Appends the text as a JSON string, quotes included.
 void append_json_string(std::string& out, std::string_view text);
 
+// The same without the enclosing quotes: a JSON string written piece by
+// piece is the concatenation of its pieces' insides (pieces cut between
+// whole UTF-8 sequences).
+void append_json_string_inside(std::string& out, std::string_view text);
+
 // The number of bytes append_json_string would append.
 std::size_t json_string_size(std::string_view text);
 

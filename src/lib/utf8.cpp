@@ -1,6 +1,8 @@
 #include "lib/utf8.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace depot {
 
@@ -45,6 +47,14 @@ std::size_t sequence_length(std::string_view bytes, std::size_t pos, std::size_t
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
+    // Runs of ASCII, the usual text, are passed eight bytes at a time.
+    while (pos + 8 <= bytes.size()) {
+      std::uint64_t eight;
+      std::memcpy(&eight, bytes.data() + pos, sizeof eight);
+      if ((eight & 0x8080808080808080ULL) != 0) break;
+      pos += 8;
+    }
+    if (pos == bytes.size()) break;
     std::size_t consumed = 0;
     const std::size_t length = sequence_length(bytes, pos, consumed);
     if (length == 0) return false;

@@ -35,5 +35,17 @@ TEST(Utf8, ReplacesEachIllFormedSubpartOnce) {
   }
 }
 
+// ASCII is passed eight bytes at a time: an ill-formed or a multi-byte
+// sequence after any number of ASCII bytes is still found.
+TEST(Utf8, SequencesAfterAsciiRunsOfAnyLength) {
+  for (std::size_t run = 0; run < 20; ++run) {
+    const std::string ascii(run, 'a');
+    EXPECT_TRUE(is_valid_utf8(ascii + "\xC3\xA9" + ascii)) << run;
+    EXPECT_FALSE(is_valid_utf8(ascii + "\xC3(" + ascii)) << run;
+    EXPECT_FALSE(is_valid_utf8(ascii + "\xFF")) << run;
+    EXPECT_FALSE(is_valid_utf8(ascii + "\xE2\x82")) << run;
+  }
+}
+
 }  // namespace
 }  // namespace depot

@@ -79,6 +79,12 @@ TEST(ReportCsv, CellsOfEachLayout) {
        R"("";"";"";"";"";"1.500";"19.99";"29.99";"";"";"out")"},
       {"stock", R"({"quantity": 18446744073709551615, "purchase_price": 2.5, "minimum_stock": 1e3})",
        R"("";"";"";"";"";"";"";"0.00";"";"";"")"},
+      // Values whose product leaves 64 bits, either way.
+      {"stock", R"({"quantity": 9223372036854775807, "purchase_price": 1000})",
+       R"("";"";"";"";"";"9223372036854775.807";"10.00";"92233720368547758.07";"";"";"")"},
+      {"stock", R"({"quantity": -9223372036854775808, "purchase_price": 3})",
+       R"("";"";"";"";"";"-9223372036854775.808";"0.03";"-276701161105643.26";"";"";"")"},
+      {"stock", R"({"quantity": -2, "purchase_price": 700})", R"("";"";"";"";"";"-0.002";"7.00";"0.00";"";"";"")"},
       {"movements",
        R"({"date": "2025-01-31", "reference": "SOR-2025-000001", "sku": "A", "product": "B", "warehouse": "W",
            "unit": "Pièce", "kind": "exit", "quantity": -2000, "after_quantity": 0, "operator": "@bob", "notes": ""})",

@@ -33,7 +33,8 @@ std::unordered_set<std::string> listed_id_texts(const Json& ids) {
 
 // Hands on the rows of listed products (every row when no list is given) and
 // counts them. Every row is read as the row mapping reads it, a listed one
-// or not: a REAL value anywhere fails the report.
+// or not: a REAL value anywhere fails the report (a row handed on is checked
+// by the next sink, which reads it).
 class ListedRows : public RowSink {
  public:
   ListedRows(RowSink& next, std::optional<std::unordered_set<std::string>> wanted)
@@ -47,8 +48,10 @@ class ListedRows : public RowSink {
   }
 
   Result<void> row(const database::Statement& statement) override {
-    DEPOT_TRY_VOID(refuse_real_values(statement));
-    if (wanted_ && !is_listed(statement)) return {};
+    if (wanted_) {
+      DEPOT_TRY_VOID(refuse_real_values(statement));
+      if (!is_listed(statement)) return {};
+    }
     ++kept_;
     return next_.row(statement);
   }

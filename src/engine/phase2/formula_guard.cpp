@@ -5,6 +5,10 @@
 namespace depot {
 
 bool looks_like_formula(std::string_view text) {
+  // Most cells start with a printable ASCII character: no white space to skip.
+  if (!text.empty() && text[0] > ' ' && static_cast<unsigned char>(text[0]) < 0x80) {
+    return text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@';
+  }
   const std::string_view rest = trim_white_space(text);
   return !rest.empty() && (rest[0] == '=' || rest[0] == '+' || rest[0] == '-' || rest[0] == '@');
 }

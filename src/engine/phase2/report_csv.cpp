@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "engine/helpers.hpp"
 #include "engine/phase2/formula_guard.hpp"
 #include "engine/storage_error.hpp"
+#include "lib/json_text.hpp"
 #include "lib/large_text.hpp"
 #include "lib/request_command.hpp"
 #include "lib/utf8.hpp"
@@ -43,12 +45,12 @@ CellValue json_cell_value(const Json* value, std::string& scratch) {
 
 // A column of the current row as the row mapping reads it (REAL values are
 // refused before); `scratch` keeps ill-formed text once replaced.
-CellValue statement_cell_value(const database::Statement& statement, int column, std::string& scratch) {
+CellValue row_cell_value(const RowValues& values, int column, std::string& scratch) {
   if (column < 0) return {};
-  switch (statement.column_type(column)) {
-    case SQLITE_INTEGER: return {CellValue::Kind::integer, statement.column_int(column), {}};
+  switch (values.type(column)) {
+    case SQLITE_INTEGER: return {CellValue::Kind::integer, values.integer(column), {}};
     case SQLITE_TEXT: {
-      const std::string_view text = statement.column_text_view(column);
+      const std::string_view text = values.text(column);
       if (is_valid_utf8(text)) return {CellValue::Kind::text, 0, text};
       scratch = replace_invalid_utf8(text);
       return {CellValue::Kind::text, 0, scratch};
@@ -62,30 +64,39 @@ std::int64_t integer_or_zero(const CellValue& value) {
 }
 
 // "-" for a negative value, then |value| / 10^decimals, a point and the
-// remainder with exactly `decimals` digits: 1500 at 3 gives 1.500.
-std::string fixed_point(__int128 value, int decimals) {
-  std::string sign = value < 0 ? "-" : "";
-  unsigned __int128 magnitude = value < 0 ? static_cast<unsigned __int128>(-(value + 1)) + 1
-                                          : static_cast<unsigned __int128>(value);
-  unsigned __int128 scale = 1;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
-  auto digits = [](unsigned __int128 number) {
-    std::string text;
-    do {
-      text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(number % 10)));
-      number /= 10;
-    } while (number != 0);
-    return text;
-  };
-  std::string fraction = digits(magnitude % scale);
-  fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-  return sign + digits(magnitude / scale) + "." + fraction;
+// remainder with exactly `decimals` digits (2 or 3): 1500 at 3 gives 1.500.
+template <class Unsigned>
+void append_fixed_point(std::string& out, bool negative, Unsigned magnitude, int decimals) {
+  const Unsigned scale = decimals == 3 ? 1000 : 100;
+  Unsigned whole = magnitude / scale;
+  auto fraction = static_cast<unsigned>(magnitude % scale);
+  char digits[64];  // written from the end
+  char* begin = digits + sizeof digits;
+  for (int i = 0; i < decimals; ++i, fraction /= 10) *--begin = static_cast<char>('0' + fraction % 10);
+  *--begin = '.';
+  do *--begin = static_cast<char>('0' + static_cast<int>(whole % 10));
+  while ((whole /= 10) != 0);
+  if (negative) *--begin = '-';
+  out.append(begin, static_cast<std::size_t>(digits + sizeof digits - begin));
 }
 
-void append_enclosed(std::string& out, std::string_view text) {
-  out += '"';
-  append_double_quoted(out, text);
-  out += '"';
+void append_fixed_point(std::string& out, std::int64_t value, int decimals) {
+  const std::uint64_t magnitude = value < 0 ? -static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  append_fixed_point(out, value < 0, magnitude, decimals);
+}
+
+// The stock value in centimes, rounded half up: quantity (thousandths) times
+// purchase price (centimes), plus 500, divided by 1000, in 128 bits where 64
+// do not hold it.
+void append_stock_value(std::string& out, std::int64_t quantity, std::int64_t price) {
+  std::int64_t product;
+  if (!__builtin_mul_overflow(quantity, price, &product) && product <= INT64_MAX - 500) {
+    return append_fixed_point(out, (product + 500) / 1000, 2);
+  }
+  const __int128 value = (static_cast<__int128>(quantity) * price + 500) / 1000;
+  const unsigned __int128 magnitude =
+      value < 0 ? static_cast<unsigned __int128>(-(value + 1)) + 1 : static_cast<unsigned __int128>(value);
+  append_fixed_point(out, value < 0, magnitude, 2);
 }
 
 void append_text_cell(std::string& out, std::string_view text) {
@@ -95,32 +106,44 @@ void append_text_cell(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// The cell of one column. The computed value is the stock value in centimes,
-// rounded half up: quantity (thousandths) times purchase price (centimes),
-// plus 500, divided by 1000.
-void append_cell(std::string& out, const ReportColumn& column, const CellValue& value, const CellValue& quantity,
-                 const CellValue& purchase_price) {
-  if (column.key == "value") {
-    const __int128 product = static_cast<__int128>(integer_or_zero(quantity)) * integer_or_zero(purchase_price);
-    append_enclosed(out, fixed_point((product + 500) / 1000, 2));
-    return;
-  }
-  if (column.format != ColumnFormat::text) {
-    append_enclosed(out, value.kind == CellValue::Kind::integer
-                             ? fixed_point(value.integer, static_cast<int>(column.format))
-                             : std::string());
-    return;
-  }
-  char digits[24];
-  std::string_view text = value.text;
-  if (value.kind == CellValue::Kind::integer) {
-    text = std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value.integer).ptr);
-  }
-  // `active` is a 0/1 flag, never a formula: it needs no guard.
-  if (column.key == "active") {
-    append_enclosed(out, text);
-  } else {
-    append_text_cell(out, text);
+// How a column's cell is written: the computed stock value, a number, the
+// 0/1 `active` flag (never a formula, no guard) or guarded text.
+enum class CellKind { value, number, active, text };
+
+CellKind cell_kind(const ReportColumn& column) {
+  if (column.key == "value") return CellKind::value;
+  if (column.format != ColumnFormat::text) return CellKind::number;
+  return column.key == "active" ? CellKind::active : CellKind::text;
+}
+
+// The cell of one column. Numbers hold no quote, so enclosing them needs no
+// doubling.
+void append_cell(std::string& out, const ReportColumn& column, CellKind kind, const CellValue& value,
+                 const CellValue& quantity, const CellValue& purchase_price) {
+  switch (kind) {
+    case CellKind::value:
+      out += '"';
+      append_stock_value(out, integer_or_zero(quantity), integer_or_zero(purchase_price));
+      out += '"';
+      return;
+    case CellKind::number:
+      out += '"';
+      if (value.kind == CellValue::Kind::integer) append_fixed_point(out, value.integer, static_cast<int>(column.format));
+      out += '"';
+      return;
+    case CellKind::active:
+    case CellKind::text: {
+      char digits[24];
+      std::string_view text = value.text;
+      if (value.kind == CellValue::Kind::integer) {
+        text = std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value.integer).ptr);
+      }
+      if (kind == CellKind::text) return append_text_cell(out, text);
+      out += '"';
+      append_double_quoted(out, text);
+      out += '"';
+      return;
+    }
   }
 }
 
@@ -175,16 +198,34 @@ Result<std::string> export_report_csv(const Json& result) {
     const CellValue purchase_price = json_cell_value(field(row, "purchase_price"), scratch[1]);
     for (std::size_t i = 0; i < layout.size(); ++i) {
       if (i > 0) csv += kSeparator;
-      append_cell(csv, layout[i], json_cell_value(field(row, layout[i].key), scratch[2]), quantity, purchase_price);
+      append_cell(csv, layout[i], cell_kind(layout[i]), json_cell_value(field(row, layout[i].key), scratch[2]),
+                  quantity, purchase_price);
     }
     csv += kLineEnd;
   }
   return csv;
 }
 
-ReportCsvText::ReportCsvText(std::string_view report) : layout_(report_layout(report)) {
+ReportCsvText::ReportCsvText(std::string_view report, Kept kept) : layout_(report_layout(report)), kept_(kept) {
   column_of_.fill(-1);
-  append_header(csv_, layout_);
+  for (std::size_t i = 0; i < layout_.size(); ++i) kinds_[i] = static_cast<int>(cell_kind(layout_[i]));
+  reply_ = "{\"csv\":\"";
+  std::string& header = kept_ == Kept::csv_too ? csv_ : line_;
+  append_header(header, layout_);
+  add_to_reply(header, 0);
+}
+
+void ReportCsvText::add_to_reply(const std::string& line, std::size_t start) {
+  const std::string_view added = std::string_view(line).substr(start);
+  reply_room_.before_row(reply_, std::max(kRoomForOneRow, added.size() * 6));
+  append_json_string_inside(reply_, added);
+}
+
+JsonText ReportCsvText::reply(const Json& rows) && {
+  reply_ += "\",\"rows\":";
+  reply_ += dump_json(rows);
+  reply_ += '}';
+  return JsonText{std::move(reply_)};
 }
 
 Result<void> ReportCsvText::columns(const database::Statement& statement) {
@@ -201,17 +242,23 @@ Result<void> ReportCsvText::columns(const database::Statement& statement) {
 }
 
 Result<void> ReportCsvText::row(const database::Statement& statement) {
-  DEPOT_TRY_VOID(refuse_real_values(statement));
-  make_room(csv_, kRoomForOneRow);
-  std::string scratch[3];
-  const CellValue quantity = statement_cell_value(statement, quantity_, scratch[0]);
-  const CellValue purchase_price = statement_cell_value(statement, purchase_price_, scratch[1]);
-  for (std::size_t i = 0; i < layout_.size(); ++i) {
-    if (i > 0) csv_ += kSeparator;
-    append_cell(csv_, layout_[i], statement_cell_value(statement, column_of_[i], scratch[2]), quantity,
-                purchase_price);
+  DEPOT_TRY_VOID(values_.read(statement));
+  std::string& line = kept_ == Kept::csv_too ? csv_ : line_;
+  if (kept_ == Kept::csv_too) {
+    csv_room_.before_row(csv_, kRoomForOneRow);
+  } else {
+    line_.clear();
   }
-  csv_ += kLineEnd;
+  const std::size_t start = line.size();
+  const CellValue quantity = row_cell_value(values_, quantity_, scratch_[0]);
+  const CellValue purchase_price = row_cell_value(values_, purchase_price_, scratch_[1]);
+  for (std::size_t i = 0; i < layout_.size(); ++i) {
+    if (i > 0) line += kSeparator;
+    append_cell(line, layout_[i], static_cast<CellKind>(kinds_[i]),
+                row_cell_value(values_, column_of_[i], scratch_[2]), quantity, purchase_price);
+  }
+  line += kLineEnd;
+  add_to_reply(line, start);
   return {};
 }
 

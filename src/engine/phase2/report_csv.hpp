@@ -8,6 +8,7 @@
 
 #include "engine/phase2/report_csv_layouts.hpp"
 #include "engine/row_sink.hpp"
+#include "lib/large_text.hpp"
 #include "lib/result.hpp"
 
 namespace depot {
@@ -19,21 +20,38 @@ Result<std::string> export_report_csv(const Json& result);
 
 // The same text written straight from the rows of a report's query, each row
 // as query_json would have given it to export_report_csv: the header line
-// first, then one line per row handed over. A REAL value in a row fails with
+// first, then one line per row handed over. It goes straight into the reply
+// {"csv": <the text>, "rows": <rows>} as a JSON string, and is kept as it is
+// beside it when a file is to hold it. A REAL value in a row fails with
 // STORAGE_ERROR, as the row mapping does.
 class ReportCsvText : public RowSink {
  public:
-  explicit ReportCsvText(std::string_view report);
+  enum class Kept { reply_only, csv_too };
+
+  ReportCsvText(std::string_view report, Kept kept);
   Result<void> columns(const database::Statement& statement) override;
   Result<void> row(const database::Statement& statement) override;
-  std::string finish() && { return std::move(csv_); }
+  // The CSV text, when kept.
+  const std::string& csv() const { return csv_; }
+  // The reply, with its JSON text of `rows`.
+  JsonText reply(const Json& rows) &&;
 
  private:
+  // Appends the line's bytes, written from `start` of `line`, to the reply.
+  void add_to_reply(const std::string& line, std::size_t start);
+
   const ReportLayout& layout_;
+  Kept kept_;
+  std::array<int, 11> kinds_{};      // how each column's cell is written
   std::array<int, 11> column_of_{};  // statement column of each layout key, -1 when absent
   int quantity_ = -1;                // the two columns of the computed value
   int purchase_price_ = -1;
-  std::string csv_;
+  RowValues values_;
+  RowsTextRoom csv_room_, reply_room_;
+  std::string scratch_[3];
+  std::string line_;   // the current line, when the CSV is not kept
+  std::string csv_;    // the CSV, when kept
+  std::string reply_;
 };
 
 // A guarded, quoted text cell: a text whose first character after leading

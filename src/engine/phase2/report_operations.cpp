@@ -1,6 +1,5 @@
 #include "engine/phase2/report_operations.hpp"
 
-#include "engine/phase2/csv_reply.hpp"
 #include "engine/phase2/export_file_writer.hpp"
 #include "engine/phase2/movement_ledger.hpp"
 #include "engine/phase2/report_builder.hpp"
@@ -16,18 +15,19 @@ const Json* argument(const Json& args, const char* key) {
   return found == args.end() ? nullptr : &*found;
 }
 
-// The CSV is written line by line as the report's rows are read; the file
-// and the reply are both made from that one text.
+// The CSV is written line by line as the report's rows are read, straight
+// into the reply, and kept as it is for the file when there is one.
 Result<JsonText> export_report(AppState& state, const SessionUser& user, const Json& args) {
-  ReportCsvText csv_text(report_name(args));
+  const Json* path = argument(args, "path");
+  const bool to_file = path != nullptr && path->is_string();
+  ReportCsvText csv_text(report_name(args), to_file ? ReportCsvText::Kept::csv_too : ReportCsvText::Kept::reply_only);
   const Json report = DEPOT_TRY(build_report(state.connection, args, true, &csv_text));
-  const std::string csv = std::move(csv_text).finish();
-  if (const Json* path = argument(args, "path"); path != nullptr && path->is_string()) {
+  if (to_file) {
     const Json* replace = argument(args, "replace_existing");
     const bool replace_existing = replace != nullptr && replace->is_boolean() && replace->get<bool>();
-    DEPOT_TRY_VOID(write_export_file(state, user.id, path->get<std::string>(), csv, replace_existing));
+    DEPOT_TRY_VOID(write_export_file(state, user.id, path->get<std::string>(), csv_text.csv(), replace_existing));
   }
-  return csv_reply(csv, report["total"]);
+  return std::move(csv_text).reply(report["total"]);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "engine/row_sink.hpp"
 #include "engine/stock_listing_query.hpp"
 #include "engine/storage_error.hpp"
+#include "lib/json_text.hpp"
 #include "lib/large_text.hpp"
 #include "lib/utf8.hpp"
 
@@ -35,24 +37,41 @@ void append_quoted_cell(std::string& out, std::string_view cell) {
 }
 
 // Thousandths written with three decimals: 12500 gives 12.500.
-std::string quantity_text(std::int64_t thousandths) {
+std::string_view quantity_text(std::int64_t thousandths, std::array<char, 32>& digits) {
   const bool negative = thousandths < 0;
   const auto magnitude = negative ? -static_cast<std::uint64_t>(thousandths) : static_cast<std::uint64_t>(thousandths);
-  std::string text = negative ? "-" : "";
-  text += std::to_string(magnitude / 1000);
-  text += '.';
-  const std::string fraction = std::to_string(magnitude % 1000);
-  text.append(3 - fraction.size(), '0');
-  text += fraction;
-  return text;
+  char* end = digits.data();
+  if (negative) *end++ = '-';
+  end = std::to_chars(end, digits.data() + digits.size(), magnitude / 1000).ptr;
+  const auto fraction = static_cast<unsigned>(magnitude % 1000);
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + fraction / 100);
+  *end++ = static_cast<char>('0' + fraction / 10 % 10);
+  *end++ = static_cast<char>('0' + fraction % 10);
+  return {digits.data(), static_cast<std::size_t>(end - digits.data())};
+}
+
+std::string_view integer_text(std::int64_t value, std::array<char, 32>& digits) {
+  const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  return {digits.data(), static_cast<std::size_t>(end - digits.data())};
 }
 
 // The five cells of each stock row, read as the row mapping reads them:
 // text cells only from TEXT values (ill-formed UTF-8 replaced), numbers only
-// from INTEGER values (else 0).
+// from INTEGER values (else 0). The text is the CSV itself, or the reply
+// {"csv": <the CSV>} that carries it as a JSON string, written line by line.
 class StockCsvText : public RowSink {
  public:
-  explicit StockCsvText(std::int64_t expected_rows) : room_(expected_rows), csv_(kHeader) {}
+  enum class Form { csv, reply };
+
+  StockCsvText(std::int64_t expected_rows, Form form) : form_(form), room_(expected_rows) {
+    if (form_ == Form::csv) {
+      text_ = kHeader;
+    } else {
+      text_ = "{\"csv\":\"";
+      append_json_string_inside(text_, kHeader);
+    }
+  }
 
   Result<void> columns(const database::Statement& statement) override {
     for (int column = 0; column < statement.column_count(); ++column) {
@@ -65,40 +84,58 @@ class StockCsvText : public RowSink {
   }
 
   Result<void> row(const database::Statement& statement) override {
-    DEPOT_TRY_VOID(refuse_real_values(statement));
-    room_.before_row(csv_, kRoomForOneRow);
-    for (std::size_t i = 0; i < 3; ++i) {
-      append_quoted_cell(csv_, text_of(statement, column_of_[i]));
-      csv_ += ';';
+    DEPOT_TRY_VOID(values_.read(statement));
+    if (form_ == Form::csv) {
+      room_.before_row(text_, kRoomForOneRow);
+      append_line(text_);
+    } else {
+      line_.clear();
+      append_line(line_);
+      room_.before_row(text_, std::max(kRoomForOneRow, line_.size() * 6));
+      append_json_string_inside(text_, line_);
     }
-    append_quoted_cell(csv_, quantity_text(integer_of(statement, column_of_[3])));
-    csv_ += ';';
-    append_quoted_cell(csv_, std::to_string(integer_of(statement, column_of_[4])));
-    csv_ += "\r\n";
     return {};
   }
 
-  std::string finish() && { return std::move(csv_); }
+  std::string finish() && {
+    if (form_ == Form::reply) text_ += "\"}";
+    return std::move(text_);
+  }
 
  private:
   static constexpr std::array<std::string_view, 5> kKeys{"sku", "name", "warehouse", "quantity", "purchase_price"};
 
+  void append_line(std::string& out) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      append_quoted_cell(out, text_of(column_of_[i]));
+      out += ';';
+    }
+    std::array<char, 32> digits;
+    append_quoted_cell(out, quantity_text(integer_of(column_of_[3]), digits));
+    out += ';';
+    append_quoted_cell(out, integer_text(integer_of(column_of_[4]), digits));
+    out += "\r\n";
+  }
+
   // Valid until the next call.
-  std::string_view text_of(const database::Statement& statement, int column) {
-    if (column < 0 || statement.column_type(column) != SQLITE_TEXT) return {};
-    const std::string_view text = statement.column_text_view(column);
+  std::string_view text_of(int column) {
+    if (column < 0 || values_.type(column) != SQLITE_TEXT) return {};
+    const std::string_view text = values_.text(column);
     if (is_valid_utf8(text)) return text;
     replaced_ = replace_invalid_utf8(text);
     return replaced_;
   }
-  static std::int64_t integer_of(const database::Statement& statement, int column) {
-    return column >= 0 && statement.column_type(column) == SQLITE_INTEGER ? statement.column_int(column) : 0;
+  std::int64_t integer_of(int column) const {
+    return column >= 0 && values_.type(column) == SQLITE_INTEGER ? values_.integer(column) : 0;
   }
 
+  Form form_;
   std::array<int, 5> column_of_{-1, -1, -1, -1, -1};
+  RowValues values_;
   RowsTextRoom room_;
   std::string replaced_;
-  std::string csv_;
+  std::string line_;
+  std::string text_;
 };
 
 }  // namespace
@@ -114,9 +151,15 @@ std::vector<std::string> quote_csv_cells(const std::vector<std::string>& cells) 
 }
 
 Result<std::string> build_stock_csv(database::Connection& connection) {
-  StockCsvText csv(DEPOT_TRY(count_stock_rows(connection)));
+  StockCsvText csv(DEPOT_TRY(count_stock_rows(connection)), StockCsvText::Form::csv);
   DEPOT_TRY_VOID(query_rows(connection, stock_rows_sql(), {}, csv));
   return std::move(csv).finish();
+}
+
+Result<JsonText> build_stock_csv_reply(database::Connection& connection) {
+  StockCsvText csv(DEPOT_TRY(count_stock_rows(connection)), StockCsvText::Form::reply);
+  DEPOT_TRY_VOID(query_rows(connection, stock_rows_sql(), {}, csv));
+  return JsonText{std::move(csv).finish()};
 }
 
 }  // namespace depot

@@ -13,6 +13,10 @@ namespace depot {
 // database failure (a REAL value in a row included).
 Result<std::string> build_stock_csv(database::Connection& connection);
 
+// The reply {"csv": <that text>} as JSON text, the CSV written straight into
+// it as a JSON string as the rows are read.
+Result<JsonText> build_stock_csv_reply(database::Connection& connection);
+
 // Each cell guarded against formula injection on its very first character
 // (= + - @ tab CR get a leading apostrophe), quotes doubled, then quoted.
 std::vector<std::string> quote_csv_cells(const std::vector<std::string>& cells);
