@@ -21,8 +21,8 @@
 // of the rounds), peak_limit (80 MiB at rest + factor x out + 32 MiB) and
 // out (MiB: the file, or the reply line).
 //
-// Memory: the driver's resident and private size (its own pages: shared
-// libraries left out) once started, once signed in, and after a cycle of work
+// Memory: the driver's resident and private size (the pages it wrote itself,
+// see memory_of) once started, once signed in, and after a cycle of work
 // (the dashboard, reports.stock, reports.export and a movements export) done
 // twice, beside the plain program after its own start-up (open, one PRAGMA
 // integrity_check) and the same cycle; and the window program's main process

@@ -154,7 +154,7 @@ std::string proc_file(pid_t pid, const char* name) { return "/proc/" + std::to_s
 ProcessMemory memory_of(pid_t pid) {
   const std::string status = proc_file(pid, "status"), rollup = proc_file(pid, "smaps_rollup");
   return {proc_field_bytes(status, "VmRSS:"), proc_field_bytes(status, "VmHWM:"),
-          proc_field_bytes(rollup, "Private_Clean:") + proc_field_bytes(rollup, "Private_Dirty:")};
+          proc_field_bytes(rollup, "Private_Dirty:")};
 }
 
 void reset_peak_resident(pid_t pid) { std::ofstream(proc_file(pid, "clear_refs")) << "5"; }

@@ -69,8 +69,9 @@ int benchmark_main(int argc, char** argv, std::initializer_list<ChildMode> modes
 std::string output_of_child(const std::vector<std::string>& arguments);
 
 // Memory of a process, in bytes: resident now (VmRSS) and at its peak
-// (VmHWM), and private (its own pages, resident: Private_Clean +
-// Private_Dirty, shared libraries' pages that others also map left out).
+// (VmHWM), and private: the pages it has written itself (Private_Dirty: its
+// heap, stacks and the libraries' relocated data). Unwritten pages of a
+// library are left out even when no other process maps it at the moment.
 struct ProcessMemory {
   double resident = 0;
   double peak = 0;
