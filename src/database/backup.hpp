@@ -22,11 +22,13 @@ inline constexpr std::uintmax_t kMaxBackupBytes = 536870912;
 // and records BACKUP_CREATED on the live database. Replies {"ok": true}.
 EngineResult create_backup(AppState& state, std::string_view actor_id, const std::filesystem::path& path);
 
-// Opens a candidate read-only, refusing anything but a validated database of
-// this application, no larger than kMaxBackupBytes, with an active admin user.
-// SQLite reads it by name: inspect and restore hand it the private copy of
-// settled_candidate.hpp, never the name the user gave.
-Result<Connection> open_backup_readonly(const std::filesystem::path& path);
+// Checks a candidate on the read-write connection to its private settled copy
+// (settled_candidate.hpp), never the file the user named: refuses anything
+// but a database of this application whose schema holds nothing of its own
+// making, validated, with an active admin user. A version-1 copy is brought
+// to the current schema and validated again, as a restore would, so that
+// inspection and restore answer alike.
+Result<void> check_candidate(Connection& candidate);
 
 // backup.inspect: whether `path` (outside the data folder) could be restored.
 // Writes nothing. Replies {"ok": true}.

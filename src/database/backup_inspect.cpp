@@ -4,9 +4,9 @@
 
 #include "database/backup.hpp"
 #include "database/candidate_path.hpp"
+#include "database/migrate_schema.hpp"
 #include "database/settled_candidate.hpp"
 #include "database/single_row.hpp"
-#include "database/untouched_file.hpp"
 #include "database/validate_database.hpp"
 
 namespace depot::database {
@@ -25,25 +25,19 @@ Result<void> check_text_encoding(Connection& candidate) {
 
 }  // namespace
 
-Result<Connection> open_backup_readonly(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::status(path, ec))) return fail("INVALID_BACKUP");
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxBackupBytes) return fail("INVALID_BACKUP");
-  auto candidate = open_untouched(path);
-  if (!candidate) return fail("INVALID_BACKUP");
-  DEPOT_TRY_VOID(check_text_encoding(*candidate));
-  DEPOT_TRY_VOID(validate_database(*candidate, StoredValues::scanned));
-  auto admin = query_active_admin_user_exists(*candidate);
+Result<void> check_candidate(Connection& candidate) {
+  DEPOT_TRY_VOID(check_text_encoding(candidate));
+  DEPOT_TRY_VOID(validate_database(candidate, FileOrigin::outside));
+  if (DEPOT_TRY(migrate_schema(candidate))) DEPOT_TRY_VOID(validate_database(candidate, FileOrigin::outside));
+  auto admin = query_active_admin_user_exists(candidate);
   if (!admin || !*admin) return fail("INVALID_BACKUP");
-  return std::move(*candidate);
+  return {};
 }
 
 EngineResult inspect_backup(AppState& state, const std::filesystem::path& path) {
   const std::filesystem::path resolved = DEPOT_TRY(resolve_candidate(path.native(), state.data_dir));
-  const SettledCandidate candidate =
-      DEPOT_TRY(SettledCandidate::settle(resolved, live_file_identities(state.connection)));
-  DEPOT_TRY_VOID(open_backup_readonly(candidate.path()));
+  SettledCandidate candidate = DEPOT_TRY(SettledCandidate::settle(resolved, live_file_identities(state.connection)));
+  DEPOT_TRY_VOID(check_candidate(candidate.connection()));
   return Json{{"ok", true}};
 }
 

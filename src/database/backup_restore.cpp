@@ -49,6 +49,7 @@ Result<Connection> candidate_in_memory(const std::filesystem::path& path, Connec
   Connection staged = DEPOT_TRY(mapped(Connection::open(":memory:", memory_database_flags() | SQLITE_OPEN_URI)));
   // Its schema is the candidate's, so it is held at the same distance.
   DEPOT_TRY_VOID(mapped(staged.distrust_schema()));
+  staged.limit_statement_time(kCandidateStatementLimit);
   const std::int64_t candidate_page_size = DEPOT_TRY(mapped(page_size(candidate)));
   if (candidate_page_size == live_page_size) {
     DEPOT_TRY_VOID(mapped(copy_database(candidate, staged)));
@@ -78,12 +79,12 @@ EngineResult restore_backup(AppState& state, std::string_view actor_id, const st
   // The file a link names is read, and its own log beside it, as SQLite
   // itself would find them.
   const std::filesystem::path resolved = DEPOT_TRY(resolve_candidate(path.native(), state.data_dir));
-  const SettledCandidate settled =
-      DEPOT_TRY(SettledCandidate::settle(resolved, live_file_identities(state.connection)));
-  Connection candidate = DEPOT_TRY(open_backup_readonly(settled.path()));
+  SettledCandidate settled = DEPOT_TRY(SettledCandidate::settle(resolved, live_file_identities(state.connection)));
+  DEPOT_TRY_VOID(check_candidate(settled.connection()));
   DEPOT_TRY_VOID(write_safety_copy(state));
   const std::int64_t live_page_size = DEPOT_TRY(mapped(page_size(state.connection)));
-  Connection staged = DEPOT_TRY(stage_candidate(settled.path(), candidate, live_page_size, actor_id));
+  Connection staged =
+      DEPOT_TRY(stage_candidate(settled.path(), settled.connection(), live_page_size, actor_id));
   // Cached statements belong to the content being replaced; the connection
   // itself stays open and receives the new content in place.
   state.connection.clear_cache();

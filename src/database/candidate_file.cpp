@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
 #include <string>
 
 namespace depot::database {
@@ -20,14 +21,13 @@ struct Descriptor {
   }
 };
 
-// Reads up to `count` bytes of `from` at `offset` and writes them at the end
-// of `to`: the number copied (0 at the end of `from`), or -1.
-ssize_t read_and_write(int from, off_t offset, int to, std::size_t count) {
-  static thread_local char buffer[1 << 16];
-  const ssize_t read = ::pread(from, buffer, std::min(count, sizeof buffer), offset);
+// Reads up to `count` bytes of `from` at `offset` through `buffer` and writes
+// them at the end of `to`: the number copied (0 at the end of `from`), or -1.
+ssize_t read_and_write(int from, off_t offset, int to, std::size_t count, std::span<char> buffer) {
+  const ssize_t read = ::pread(from, buffer.data(), std::min(count, buffer.size()), offset);
   if (read <= 0) return read;
   for (ssize_t written = 0; written < read;) {
-    const ssize_t n = ::write(to, buffer + written, static_cast<std::size_t>(read - written));
+    const ssize_t n = ::write(to, buffer.data() + written, static_cast<std::size_t>(read - written));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;
     written += n;
@@ -86,16 +86,18 @@ Result<void> ReadOnlyFile::copy_to(const std::filesystem::path& to, std::uintmax
   if (copy.value < 0) return fail("STORAGE_ERROR");
   std::uintmax_t total = 0;
   bool in_kernel = true;
+  std::vector<char> buffer;  // for a copy the kernel does not make itself
   for (;;) {
     // One byte past the limit is enough to know the file is too large.
     const auto wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(limit + 1 - total, 1 << 30));
     auto offset = static_cast<off_t>(total);
     const ssize_t copied = in_kernel ? ::copy_file_range(descriptor_, &offset, copy.value, nullptr, wanted, 0)
-                                     : read_and_write(descriptor_, offset, copy.value, wanted);
+                                     : read_and_write(descriptor_, offset, copy.value, wanted, buffer);
     // Not offered between these two files (another file system, an older
     // kernel): read and write instead.
     if (copied < 0 && in_kernel && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
       in_kernel = false;
+      buffer.resize(1 << 16);
       continue;
     }
     if (copied < 0 && errno == EINTR) continue;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "database/private_folder.hpp"
 #include "engine/helpers.hpp"
 
 namespace depot::database {
@@ -70,17 +71,25 @@ std::chrono::system_clock::time_point last_change(const struct stat& entry) {
 }
 
 // Its own files, each a plain file, then the folder once empty. Opened
-// without following a link, so the files removed are the ones inside it.
+// without following a link, so the files removed are the ones inside it. A
+// candidate's folder is held locked by the process that uses it, and stays
+// while it is.
 void remove_leftover_folder(int parent, const char* name, Leftover kind) {
   const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder < 0) return;
+  if (kind == Leftover::candidate_folder && !take_abandoned_folder(folder)) {
+    ::close(folder);
+    return;
+  }
   for (const std::string& file : files_inside(kind)) {
     struct stat entry {};
     if (::fstatat(folder, file.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode))
       ::unlinkat(folder, file.c_str(), 0);
   }
-  ::close(folder);
+  // Removed before the lock goes with the descriptor, so no process takes
+  // the folder for its own in between.
   ::unlinkat(parent, name, AT_REMOVEDIR);
+  ::close(folder);
 }
 
 }  // namespace
@@ -102,7 +111,9 @@ void remove_leftovers(const std::filesystem::path& folder, std::initializer_list
     if (kind == kinds.end()) continue;
     struct stat entry {};
     if (::fstatat(descriptor, found->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (entry.st_uid != user || last_change(entry) >= changed_before) continue;
+    if (entry.st_uid != user) continue;
+    // A candidate's folder tells by its lock whether its process is gone.
+    if (*kind != Leftover::candidate_folder && last_change(entry) >= changed_before) continue;
     if (is_folder_kind(*kind)) {
       if (S_ISDIR(entry.st_mode)) remove_leftover_folder(descriptor, found->d_name, *kind);
     } else if (S_ISREG(entry.st_mode)) {

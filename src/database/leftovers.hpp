@@ -28,11 +28,12 @@ inline constexpr std::string_view kDocumentFileName = "document.pdf";
 
 enum class Leftover { export_temporary, backup_temporary, candidate_folder, document_folder };
 
-// No export, backup or restore runs this long.
+// No export or backup runs this long.
 inline constexpr std::chrono::hours kCopyLeftoverAge{1};
 
 // Removes from `folder` the entries of these kinds that belong to this user
-// and were last changed more than `age` ago. Entries are never followed when
+// and were last changed more than `age` ago; a candidate folder, whatever its
+// age, once no process holds it (private_folder.hpp). Entries are never followed when
 // they are links, and a kind's entry of another type (a folder named like a
 // temporary file, a link) is left alone. A leftover folder loses only the
 // files the program puts there, and goes only when that empties it.

@@ -1,7 +1,6 @@
 #include "database/settled_candidate.hpp"
 
 #include <sqlite3.h>
-#include <stdlib.h>  // mkdtemp
 
 #include <algorithm>
 #include <optional>
@@ -50,34 +49,47 @@ Result<std::optional<ReadOnlyFile>> open_side_file(const fs::path& path, std::sp
   return std::optional<ReadOnlyFile>(std::move(*file));
 }
 
+// What a failure of SQLite on the private copy tells: a file asked for
+// outside the folder, no database at all, damage or a file SQLite may not
+// write are the candidate's doing; a disk without room, a refused file or a
+// lack of memory is the temporary folder's, or the machine's.
+Error settling_failure(const DbError& error, const PrivateFolderVfs& vfs) {
+  if (vfs.refused_a_name()) return "INVALID_BACKUP";
+  switch (error.code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_NOLFS:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "STORAGE_ERROR";
+    case SQLITE_NOTADB:
+      return "INCOMPATIBLE_DATABASE";
+    default:
+      return "INVALID_BACKUP";
+  }
+}
+
 // SQLite folds the log into the file, or undoes the cut transaction, when it
 // first reads the copy; leaving write-ahead logging then leaves one file that
-// holds everything.
-Result<void> settle_copy(const fs::path& copy) {
-  auto connection = Connection::open(sqlite_file_name(copy), SQLITE_OPEN_READWRITE);
-  if (!connection || !connection->distrust_schema()) return fail("INVALID_BACKUP");
-  auto mode = connection->prepare("PRAGMA journal_mode=DELETE");
-  if (!mode) return fail("INVALID_BACKUP");
+// holds everything. Reading the header's counter then tells whether the
+// header lets SQLite write the file, as a restore must.
+DbResult<void> settle_copy(Connection& copy) {
+  auto mode = copy.prepare("PRAGMA journal_mode=DELETE");
+  if (!mode) return std::unexpected(mode.error());
   auto row = mode->step();
-  if (!row || !*row || mode->column_text(0) != "delete") return fail("INVALID_BACKUP");
+  if (!row) return std::unexpected(row.error());
+  if (!*row || mode->column_text(0) != "delete") return std::unexpected(DbError::access("log kept"));
+  auto counter = copy.prepare("PRAGMA schema_version");
+  if (!counter) return std::unexpected(counter.error());
+  if (auto read = counter->step(); !read) return std::unexpected(read.error());
+  if (sqlite3_db_readonly(copy.handle(), "main") != 0) return std::unexpected(DbError::access("not writable"));
   return {};
 }
 
 }  // namespace
-
-SettledCandidate::SettledCandidate(fs::path path, fs::path private_folder)
-    : path_(std::move(path)), private_folder_(std::move(private_folder)) {}
-
-SettledCandidate::SettledCandidate(SettledCandidate&& other) noexcept
-    : path_(std::move(other.path_)), private_folder_(std::move(other.private_folder_)) {
-  other.private_folder_.clear();
-}
-
-SettledCandidate::~SettledCandidate() {
-  if (private_folder_.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(private_folder_, ignored);
-}
 
 Result<SettledCandidate> SettledCandidate::settle(const fs::path& path, std::span<const FileIdentity> live) {
   ReadOnlyFile candidate = DEPOT_TRY(open_candidate(path, live));
@@ -89,13 +101,27 @@ Result<SettledCandidate> SettledCandidate::settle(const fs::path& path, std::spa
   }
 
   std::error_code error;
-  std::string folder = (fs::temp_directory_path(error) / (std::string(kCandidateFolderPrefix) + "XXXXXX")).string();
-  if (error || ::mkdtemp(folder.data()) == nullptr) return fail("STORAGE_ERROR");
-  SettledCandidate settled(fs::path(folder) / kCandidateFileName, fs::path(folder));
+  const fs::path temporary = fs::temp_directory_path(error);
+  if (error) return fail("STORAGE_ERROR");
+  PrivateFolder folder = DEPOT_TRY(PrivateFolder::make(temporary));
+  // As SQLite names it, links resolved: its file system reaches only that name.
+  const fs::path copy = fs::canonical(folder.path(), error) / kCandidateFileName;
+  if (error) return fail("STORAGE_ERROR");
+  SettledCandidate settled(std::move(folder), copy);
   for (const auto& [suffix, file] : files) {
-    DEPOT_TRY_VOID(file.copy_to(settled.path_.string() + suffix, kMaxBackupBytes));
+    DEPOT_TRY_VOID(file.copy_to(copy.string() + suffix, kMaxBackupBytes));
   }
-  if (files.size() > 1) DEPOT_TRY_VOID(settle_copy(settled.path_));
+  settled.vfs_ = DEPOT_TRY(PrivateFolderVfs::make(copy));
+  auto connection = Connection::open(copy.string(), SQLITE_OPEN_READWRITE, settled.vfs_->name());
+  if (!connection) return fail(settling_failure(connection.error(), *settled.vfs_));
+  settled.connection_ = std::move(*connection);
+  if (!settled.connection_.distrust_schema()) return fail("STORAGE_ERROR");
+  settled.connection_.limit_statement_time(kCandidateStatementLimit);
+  if (auto settling = settle_copy(settled.connection_); !settling)
+    return fail(settling_failure(settling.error(), *settled.vfs_));
+  // A journal whose super-journal lies outside is not played back, as if
+  // that file were gone; but this program never writes one.
+  if (settled.vfs_->refused_a_name()) return fail("INVALID_BACKUP");
   return settled;
 }
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace depot::database {
 
 namespace {
@@ -113,7 +115,10 @@ CachedStatement::~CachedStatement() {
 // --- Connection --------------------------------------------------------------
 
 Connection::Connection(Connection&& other) noexcept
-    : db_(other.db_), lru_(std::move(other.lru_)), cache_index_(std::move(other.cache_index_)) {
+    : db_(other.db_),
+      statement_clock_(std::move(other.statement_clock_)),
+      lru_(std::move(other.lru_)),
+      cache_index_(std::move(other.cache_index_)) {
   other.db_ = nullptr;
 }
 
@@ -121,6 +126,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     close();
     db_ = other.db_;
+    statement_clock_ = std::move(other.statement_clock_);
     lru_ = std::move(other.lru_);
     cache_index_ = std::move(other.cache_index_);
     other.db_ = nullptr;
@@ -136,11 +142,12 @@ void Connection::close() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
+  statement_clock_.reset();
 }
 
-DbResult<Connection> Connection::open(const std::string& path, int flags) {
+DbResult<Connection> Connection::open(const std::string& path, int flags, const char* vfs) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, vfs);
   if (rc != SQLITE_OK) {
     DbError error = error_of(db, rc);
     sqlite3_close_v2(db);
@@ -204,6 +211,24 @@ DbResult<void> Connection::distrust_schema() {
   if (rc == SQLITE_OK) rc = sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   if (rc != SQLITE_OK) return std::unexpected(error_of(db_, rc));
   return {};
+}
+
+void Connection::limit_statement_time(std::chrono::milliseconds limit) {
+  statement_clock_ = std::make_unique<StatementClock>(StatementClock{limit, std::chrono::steady_clock::now()});
+  // A statement's clock starts when it begins to run; a trigger program
+  // (whose text SQLite gives as "-- " and its name) runs within its statement.
+  const auto began = [](unsigned, void* clock, void*, void* sql) {
+    if (sql == nullptr || std::strncmp(static_cast<const char*>(sql), "--", 2) != 0)
+      static_cast<StatementClock*>(clock)->began = std::chrono::steady_clock::now();
+    return 0;
+  };
+  const auto overdue = [](void* clock) {
+    const auto* c = static_cast<StatementClock*>(clock);
+    return std::chrono::steady_clock::now() - c->began > c->limit ? 1 : 0;
+  };
+  sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, began, statement_clock_.get());
+  constexpr int kInstructionsBetweenLooks = 1000;
+  sqlite3_progress_handler(db_, kInstructionsBetweenLooks, overdue, statement_clock_.get());
 }
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }

@@ -3,6 +3,7 @@
 // a small LRU statement cache and a transaction guard. Failures are values
 // carrying SQLite's own message, captured at the point of failure (before any
 // rollback can overwrite it); the engine maps them to codes in one place.
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -106,8 +107,9 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   ~Connection();
 
-  // sqlite3_open_v2 with the given flags. On failure the handle is closed.
-  static DbResult<Connection> open(const std::string& path, int flags);
+  // sqlite3_open_v2 with the given flags, through the named file system
+  // (SQLite's default when none). On failure the handle is closed.
+  static DbResult<Connection> open(const std::string& path, int flags, const char* vfs = nullptr);
 
   bool is_open() const { return db_ != nullptr; }
   void close();
@@ -126,6 +128,9 @@ class Connection {
   // writable schema, no raw page edits) and the schema not trusted to call
   // functions with side effects.
   DbResult<void> distrust_schema();
+  // Interrupts a statement still running `limit` after it began (its step
+  // fails with SQLITE_INTERRUPT); the next statement has its own time.
+  void limit_statement_time(std::chrono::milliseconds limit);
   std::int64_t last_insert_rowid() const;
   int changes() const;
   bool in_transaction() const;
@@ -135,7 +140,13 @@ class Connection {
 
  private:
   explicit Connection(sqlite3* db) : db_(db) {}
+  struct StatementClock {
+    std::chrono::steady_clock::duration limit;
+    std::chrono::steady_clock::time_point began;
+  };
   sqlite3* db_ = nullptr;
+  // Read by SQLite's callbacks while the connection is open.
+  std::unique_ptr<StatementClock> statement_clock_;
   // Most recently used at the front.
   std::list<std::pair<std::string, std::shared_ptr<Statement>>> lru_;
   std::unordered_map<std::string, decltype(lru_)::iterator> cache_index_;

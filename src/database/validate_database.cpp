@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -97,6 +98,22 @@ Result<void> check_structure(Connection& connection) {
   return {};
 }
 
+// Every object of the schema is one of this application's own, verbatim, at
+// schema version 1 or 2; some may be missing, which the checks that follow
+// tell. Reads nothing but the schema table.
+Result<void> check_objects_are_ours(Connection& connection) {
+  auto actual = list_schema_objects(connection);
+  if (!actual) return fail("INCOMPATIBLE_DATABASE");  // no schema SQLite can read
+  for (const std::int64_t version : {2, 1}) {
+    auto reference = DEPOT_TRY(reference_database(version));
+    auto expected = list_schema_objects(reference);
+    if (!expected) return fail("STORAGE_ERROR");
+    const auto ours = [&](const SchemaObject& object) { return std::ranges::find(*expected, object) != expected->end(); };
+    if (std::ranges::all_of(*actual, ours)) return {};
+  }
+  return fail("INCOMPATIBLE_DATABASE");
+}
+
 // Validation reads every page of the file, some of them several times (the
 // integrity check, then the foreign-key and ledger checks), so it runs with a
 // page cache large enough to keep most of a big file between those reads; the
@@ -152,8 +169,9 @@ DbResult<std::vector<SchemaObject>> list_schema_objects(Connection& connection) 
   return objects;
 }
 
-Result<void> validate_database(Connection& connection, StoredValues values) {
+Result<void> validate_database(Connection& connection, FileOrigin origin) {
   LargePageCache cache(connection);
+  if (origin == FileOrigin::outside) DEPOT_TRY_VOID(check_objects_are_ours(connection));
   const std::int64_t version = DEPOT_TRY(identity_version(connection));
   DEPOT_TRY_VOID(check_integrity(connection));
   DEPOT_TRY_VOID(check_structure(connection));
@@ -163,7 +181,7 @@ Result<void> validate_database(Connection& connection, StoredValues values) {
   auto expected = list_schema_objects(reference);
   if (!expected) return fail("STORAGE_ERROR");
   if (*actual != *expected) return fail("INCOMPATIBLE_DATABASE");
-  if (values == StoredValues::scanned) DEPOT_TRY_VOID(check_stored_types(connection, reference));
+  if (origin == FileOrigin::outside) DEPOT_TRY_VOID(check_stored_types(connection, reference));
   reference.close();
   auto administrator = query_exists(connection, kAdministratorRole, {});
   if (!administrator || !*administrator) return fail("INVALID_BACKUP");

@@ -21,16 +21,20 @@ struct SchemaObject {
 // under another reserved "sqlite_" name is listed like any other.
 DbResult<std::vector<SchemaObject>> list_schema_objects(Connection& connection);
 
-// Whether validation also reads every stored value for its class. A file
-// from outside (a backup candidate) is refused for a REAL or a BLOB where its
-// column holds integers or text; the live file is not, so a value another
-// tool wrote never locks the user out: only what reads it fails.
-enum class StoredValues { unchecked, scanned };
+// Where the checked file comes from. A file from outside (a backup
+// candidate) is read with more care: before any of its tables is read, its
+// schema must hold nothing but this application's own objects, verbatim, so
+// that no view, index, trigger or generated column of another's making ever
+// runs; and it is refused for a REAL or a BLOB where its column holds
+// integers or text. The program's own file is checked in the usual order,
+// and a value another tool wrote there never locks the user out: only what
+// reads it fails.
+enum class FileOrigin { own, outside };
 
 // Proves that the open database is this application's, undamaged and of
 // exactly the schema the application creates. Only reads the checked file.
 // Returns INCOMPATIBLE_DATABASE, INVALID_BACKUP or STORAGE_ERROR.
-Result<void> validate_database(Connection& connection, StoredValues values = StoredValues::unchecked);
+Result<void> validate_database(Connection& connection, FileOrigin origin = FileOrigin::own);
 
 // A fresh in-memory database holding the schema, seeds included, that the
 // application itself makes at schema `version` (1 or 2). STORAGE_ERROR when

@@ -13,7 +13,8 @@ void remove_startup_leftovers(const std::filesystem::path& data_dir) {
   std::error_code error;
   const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
   if (error) return;
-  database::remove_leftovers(temporary, {Leftover::candidate_folder}, database::kCopyLeftoverAge);
+  // A candidate's private folder goes whatever its age, once its process is gone.
+  database::remove_leftovers(temporary, {Leftover::candidate_folder}, std::chrono::seconds{0});
   // A document job ends within its time limit, whatever happens to it.
   database::remove_leftovers(temporary, {Leftover::document_folder}, kDocumentTimeLimit);
 }

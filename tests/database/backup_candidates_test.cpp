@@ -10,6 +10,7 @@
 #include "backup_fixture.hpp"
 #include "database/schema_scripts.hpp"
 #include "engine/password.hpp"
+#include "support/test_mounts.hpp"
 
 namespace depot::database::testing {
 namespace {
@@ -153,6 +154,37 @@ TEST_F(BackupCandidates, AreRestoredOrRefusedWithoutWritingBesideThem) {
       EXPECT_FALSE(sign_in().empty());
     }
   }
+}
+
+std::uintmax_t in_pages(std::uintmax_t bytes) { return (bytes + 4095) / 4096 * 4096; }
+
+TEST_F(BackupCandidates, ATemporaryFolderWithoutRoomIsAStorageFault) {
+  const auto candidate = outside / "in use.db";
+  write_copy_in_use(candidate);
+  const std::uintmax_t copies =
+      in_pages(std::filesystem::file_size(candidate)) + in_pages(std::filesystem::file_size(candidate.string() + "-wal"));
+  struct Room {
+    const char* what;
+    std::uintmax_t bytes;
+  };
+  const Room rooms[] = {
+      {"no room for the copy", 4096},
+      // SQLite's index of the log takes 32 KiB beside them.
+      {"room for the copy and its log only", copies + 8192},
+  };
+  const auto temporary = root.file("small tmp");
+  const TemporaryFolderAt private_copies(temporary);
+  for (const Room& room : rooms) {
+    SCOPED_TRACE(room.what);
+    auto mounted = depot::testing::ProcessMount::small_file_system(temporary, room.bytes);
+    if (!mounted) GTEST_SKIP() << "cannot mount a small file system here: " << mounted.error();
+    const auto audit = live_number("SELECT count(*) FROM audit_logs");
+    EXPECT_EQ(error_of("backup.inspect", candidate), "STORAGE_ERROR");
+    EXPECT_EQ(error_of("backup.restore", candidate), "STORAGE_ERROR");
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    EXPECT_EQ(live_number("SELECT count(*) FROM audit_logs"), audit);
+  }
+  EXPECT_EQ(error_of("backup.inspect", candidate), "") << "a good backup, given room";
 }
 
 }  // namespace

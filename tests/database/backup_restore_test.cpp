@@ -127,11 +127,13 @@ TEST_F(BackupRestore, RefusalsLeaveTheLiveDatabaseAndSessionsAsTheyWere) {
       {"a safety copy in place", safety_copy, "INVALID_PATH", 1},
       {"a missing file", outside / "missing.db", "INVALID_PATH", 1},
       {"only admin archived", archived, "INVALID_BACKUP", 1},
-      // Passes the checks of the file, then fails while being migrated: the
-      // safety copy made before stays.
-      {"a migration that fails", version1_backup("INSERT INTO settings VALUES('ice','x');"), "STORAGE_ERROR", 2},
+      // Passes the checks of the file, then fails while its private copy is
+      // brought to the current schema, which the checks do before any
+      // safety copy is made, as inspection does.
+      {"a migration that fails", version1_backup("INSERT INTO settings VALUES('ice','x');"), "STORAGE_ERROR", 1},
   };
   for (const auto& c : cases) {
+    EXPECT_EQ(error_of("backup.inspect", c.path), c.code) << c.what;
     EXPECT_EQ(error_of("backup.restore", c.path), c.code) << c.what;
     EXPECT_EQ(safety_copies().size(), c.safety_copies_after) << c.what;
     EXPECT_EQ(live_number("SELECT count(*) FROM units WHERE id='kept'"), 1) << c.what;

@@ -26,7 +26,7 @@ namespace depot::database::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using depot::testing::BindMount;
+using depot::testing::ProcessMount;
 using depot::testing::make_fifo;
 using depot::testing::make_socket;
 
@@ -114,7 +114,7 @@ TEST_F(CandidateTable, LinksAreFollowedAndOnlyPlainFilesAreRead) {
 
 TEST_F(CandidateTable, TheLiveFileThroughABindMountOfItsFolderIsRefused) {
   fs::create_directories(outside / "bound");
-  auto bound = BindMount::make(data, outside / "bound");
+  auto bound = ProcessMount::bind(data, outside / "bound");
   if (!bound) GTEST_SKIP() << "cannot bind-mount the data folder here, so this row is not run: " << bound.error();
   const Case cases[] = {
       {"the live file through a bind mount of the data folder", outside / "bound" / "stock.db", "INVALID_PATH"},

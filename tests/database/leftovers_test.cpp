@@ -1,7 +1,8 @@
 // The removal of what a killed process left: only entries with the exact
 // name, type and owner the program gives its leftovers, only when old
-// enough, never through a link, and in a leftover folder only the program's
-// own files.
+// enough or, for a candidate's private folder, whatever its age once no
+// process holds it, never through a link, and in a leftover folder only the
+// program's own files.
 #include "database/leftovers.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "database/private_folder.hpp"
 
 namespace depot::database {
 namespace {
@@ -82,7 +85,8 @@ TEST_F(Leftovers, OnlyTheProgramsOwnOldEntriesGo) {
        true},
       {"fresh export temporary", file(at / named(".korvel-export-", "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee", ".tmp"), 30min),
        false},
-      {"fresh candidate folder", folder(at / "korvel-candidate-Zz9yY8", {"candidate.db"}, 30min), false},
+      {"fresh candidate folder whose process is gone", folder(at / "korvel-candidate-Zz9yY8", {"candidate.db"}, 1s),
+       true},
       {"upper-case id", file(at / named(".korvel-export-", "3F2A9C4E-8B1D-4E7A-9C3B-5D6E7F8A9B0C", ".tmp")), false},
       {"id of another version", file(at / named(".korvel-export-", "3f2a9c4e-8b1d-1e7a-9c3b-5d6e7f8a9b0c", ".tmp")), false},
       {"no id", file(at / ".korvel-export-report.tmp"), false},
@@ -106,6 +110,20 @@ TEST_F(Leftovers, OnlyTheProgramsOwnOldEntriesGo) {
   EXPECT_TRUE(fs::exists(linked_file));
   EXPECT_TRUE(fs::is_symlink(at / "korvel-candidate-L1nkEd"));
   EXPECT_TRUE(fs::exists(outside / "candidate.db"));
+}
+
+TEST_F(Leftovers, ACandidateFolderInUseStaysWhateverItsAge) {
+  fs::path used;
+  {
+    auto in_use = PrivateFolder::make(at);
+    ASSERT_TRUE(in_use) << in_use.error();
+    used = in_use->path();
+    std::ofstream(used / "candidate.db") << "x";
+    age(used, 2h);
+    remove_all_kinds(at);
+    EXPECT_TRUE(fs::exists(used / "candidate.db"));
+  }
+  EXPECT_FALSE(fs::exists(used)) << "removed by its owner";
 }
 
 TEST_F(Leftovers, ALeftoverFolderLosesOnlyTheProgramsOwnFiles) {

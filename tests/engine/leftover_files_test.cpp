@@ -2,7 +2,8 @@
 // program's own old leftovers go from the data folder and the temporary
 // folder, and before it writes into a chosen folder its old temporary files
 // there go; fresh ones (a job of another process may still own them) and
-// everything that is not the program's own stay.
+// everything that is not the program's own stay. A candidate's private folder
+// tells by its lock whether its process is gone, so it goes however fresh.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -68,6 +69,8 @@ TEST_F(LeftoverFiles, OnlyTheProgramsOwnOldLeftoversGo) {
   const fs::path gone[] = {
       plant(data / backup_tmp, 2h),
       plant(tmp / "korvel-candidate-Ab3dE9", 2h, "candidate.db"),
+      // A candidate's private folder goes, however fresh, once no process holds it.
+      plant(tmp / "korvel-candidate-Zz9yY8", 1s, "candidate.db"),
       plant(tmp / (std::string("document-") + kId1), 2min, "document.pdf"),
       plant(exports / export_tmp, 2h),
       plant(exports / backup_tmp, 2h),
@@ -76,7 +79,6 @@ TEST_F(LeftoverFiles, OnlyTheProgramsOwnOldLeftoversGo) {
   const fs::path kept[] = {
       plant(data / fresh_backup_tmp, 10s),
       plant(data / (std::string("pre-restore-") + kId1 + ".db"), 2h),  // a safety copy: never removed
-      plant(tmp / "korvel-candidate-Zz9yY8", 30s, "candidate.db"),
       plant(tmp / (std::string("document-") + kId2), 30s, "document.pdf"),
       plant(tmp / "document-notes", 2h, "document.pdf"),
       plant(tmp / "korvel-candidate-Ab3dE", 2h),

@@ -3,7 +3,7 @@
 // a real mount that only one child process sees (a private mount namespace),
 // so that nothing outside that child changes. A mode of 0555 would not do:
 // CI runs the tests as root, whom no mode stops. Also a folder shown a second
-// time elsewhere, as a bind mount that only the test's own process sees.
+// time elsewhere, or a small file system, seen by the test's own process only.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <expected>
 #include <filesystem>
@@ -134,27 +135,38 @@ inline std::optional<std::string> test_mounts_unavailable() {
   return reason;
 }
 
-// `folder` seen a second time at `at` (an existing empty folder), through a
-// bind mount in a mount namespace of this process's own (so the process must
+// A mount in a mount namespace of this process's own (so the process must
 // still have a single thread): nobody else sees it. Undone with the object.
-class BindMount {
+class ProcessMount {
  public:
-  // The mount, or why this machine does not allow it.
-  static std::expected<BindMount, std::string> make(const std::filesystem::path& folder,
-                                                     const std::filesystem::path& at) {
+  // `folder` seen a second time at `at` (an existing empty folder), or why
+  // this machine does not allow it.
+  static std::expected<ProcessMount, std::string> bind(const std::filesystem::path& folder,
+                                                       const std::filesystem::path& at) {
     if (auto refused = mount_detail::enter_private_namespace()) return std::unexpected(*refused);
     if (::mount(folder.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0)
       return std::unexpected(mount_detail::failure("bind mount"));
-    return BindMount(at);
+    return ProcessMount(at);
   }
-  BindMount(BindMount&& other) noexcept : at_(std::move(other.at_)) { other.at_.clear(); }
-  BindMount& operator=(BindMount&&) = delete;
-  ~BindMount() {
+  // A new empty file system over `at` (an existing folder) that holds no more
+  // than `bytes`, rounded up to whole pages; or why this machine does not
+  // allow it.
+  static std::expected<ProcessMount, std::string> small_file_system(const std::filesystem::path& at,
+                                                                    std::uintmax_t bytes) {
+    if (auto refused = mount_detail::enter_private_namespace()) return std::unexpected(*refused);
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+      return std::unexpected(mount_detail::failure("tmpfs"));
+    return ProcessMount(at);
+  }
+  ProcessMount(ProcessMount&& other) noexcept : at_(std::move(other.at_)) { other.at_.clear(); }
+  ProcessMount& operator=(ProcessMount&&) = delete;
+  ~ProcessMount() {
     if (!at_.empty()) ::umount2(at_.c_str(), MNT_DETACH);
   }
 
  private:
-  explicit BindMount(std::filesystem::path at) : at_(std::move(at)) {}
+  explicit ProcessMount(std::filesystem::path at) : at_(std::move(at)) {}
   std::filesystem::path at_;
 };
 

@@ -1,0 +1,281 @@
+// Backup candidates crafted to make SQLite work for them: a rollback journal
+// that names another file for SQLite to read and delete, schema objects that
+// run costly or endless SQL when a check reads the tables, rows that break the
+// schema's own constraints, and a header that forbids writing. Each is
+// answered within moments, the same way by inspection and by restore, and no
+// file outside the candidate's private copy changes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "backup_fixture.hpp"
+#include "database/backup.hpp"
+#include "support/special_files.hpp"
+
+namespace depot::database::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Fails the test when a request does not answer for a long while instead of
+// letting it hang: a request held by a FIFO is freed by opening the FIFO for
+// writing; one held by endless SQL cannot be, so the program ends.
+class Watchdog {
+ public:
+  Watchdog(std::string what, std::optional<fs::path> fifo = std::nullopt)
+      : thread_([this, what = std::move(what), fifo = std::move(fifo)] {
+          std::unique_lock lock(mutex_);
+          if (changed_.wait_for(lock, kPatience, [&] { return answered_; })) return;
+          rescued_ = true;
+          if (!fifo) {
+            std::fprintf(stderr, "no answer after %lld s: %s\n", static_cast<long long>(kPatience.count()),
+                         what.c_str());
+            std::_Exit(1);
+          }
+          while (!answered_) {
+            lock.unlock();
+            const int writer = ::open(fifo->c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (writer >= 0) ::close(writer);
+            lock.lock();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      answered_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  bool rescued() const { return rescued_; }
+
+ private:
+  // Far longer than any request on a small file takes, however loaded the machine.
+  static constexpr std::chrono::seconds kPatience{60};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool answered_ = false;
+  std::atomic<bool> rescued_ = false;
+  std::thread thread_;
+};
+
+void put32(std::string& bytes, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((value >> shift) & 0xff));
+}
+
+// A hot rollback journal for a file of `pages` pages of 4096 bytes, holding no
+// page but a super-journal record that names `super`: SQLite reads the file
+// so named as a list of journals and deletes it when none of them points back.
+std::string journal_naming(const fs::path& super, std::uint32_t pages) {
+  const std::string magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  std::string bytes = magic;
+  put32(bytes, 0);      // records
+  put32(bytes, 0);      // checksum seed
+  put32(bytes, pages);  // pages before the transaction
+  put32(bytes, 512);    // sector size
+  put32(bytes, 4096);   // page size
+  bytes.resize(512, '\0');
+  put32(bytes, 0x40000000 / 4096 + 1);  // the lock-byte page: marks the record
+  const std::string name = super.string();
+  bytes += name;
+  put32(bytes, static_cast<std::uint32_t>(name.size()));
+  std::uint32_t sum = 0;
+  for (unsigned char c : name) sum += c;
+  put32(bytes, sum);
+  return bytes + magic;
+}
+
+struct Entry {
+  bool exists = false;
+  ino_t inode = 0;
+  mode_t type = 0;
+  std::string bytes;
+  bool operator==(const Entry&) const = default;
+  friend void PrintTo(const Entry& entry, std::ostream* out) {
+    *out << (entry.exists ? "inode " + std::to_string(entry.inode) + ", " + std::to_string(entry.bytes.size()) + " bytes"
+                          : std::string("nothing"));
+  }
+};
+
+Entry entry_at(const fs::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return {};
+  Entry entry{true, status.st_ino, static_cast<mode_t>(status.st_mode & S_IFMT), {}};
+  if (S_ISREG(status.st_mode)) entry.bytes = read_file_bytes(path);
+  return entry;
+}
+
+class HostileCandidates : public BackupTest {
+ protected:
+  std::string actor() { return (*call("auth.me", Json::object(), token))["id"].get<std::string>(); }
+
+  // The live files as a kill at this moment would leave them, opened anew:
+  // how many audit rows they hold.
+  std::int64_t audit_rows_after_a_kill() {
+    const fs::path left = root.file("left by a kill");
+    fs::remove_all(left);
+    fs::create_directories(left);
+    for (const char* suffix : {"", "-wal"}) {
+      const fs::path file = data / (std::string("stock.db") + suffix);
+      if (fs::exists(file)) fs::copy_file(file, left / (std::string("stock.db") + suffix));
+    }
+    auto reopened = open_raw(left / "stock.db");
+    return number(reopened, "SELECT count(*) FROM audit_logs");
+  }
+};
+
+TEST_F(HostileCandidates, AJournalNamingAnotherFileLeavesThatFileAlone) {
+  const fs::path good = make_backup("good.db");
+  const auto pages = static_cast<std::uint32_t>(fs::file_size(good) / 4096);
+  write_file_bytes(outside / "victim.txt", "keep\n");
+  depot::testing::make_fifo(outside / "victim.fifo");
+  ASSERT_TRUE(fs::is_regular_file(data / "stock.db-wal"));
+  struct Case {
+    const char* what;
+    fs::path named;
+  };
+  const Case cases[] = {
+      {"a text file beside the candidate", outside / "victim.txt"},
+      {"the live log", data / "stock.db-wal"},
+      {"the live file", data / "stock.db"},
+      {"a FIFO", outside / "victim.fifo"},
+  };
+  for (const Case& c : cases) {
+    for (const char* operation : {"backup.inspect", "backup.restore"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + operation);
+      const fs::path candidate = outside / "crafted.db";
+      fs::remove(candidate);
+      fs::copy_file(good, candidate);
+      write_file_bytes(fs::path(candidate).concat("-journal"), journal_naming(c.named, pages));
+      const Entry before = entry_at(c.named);
+      const auto audit = live_number("SELECT count(*) FROM audit_logs");
+      ASSERT_EQ(audit_rows_after_a_kill(), audit);
+
+      std::string code;
+      bool rescued = false;
+      {
+        Watchdog watchdog(std::string(c.what) + ", " + operation,
+                          fs::is_fifo(c.named) ? std::optional(c.named) : std::nullopt);
+        const auto reply = operation == std::string("backup.inspect") ? inspect_backup(*state, candidate)
+                                                                      : restore_backup(*state, actor(), candidate);
+        code = reply ? "" : reply.error();
+        rescued = watchdog.rescued();
+      }
+      EXPECT_FALSE(rescued) << "the request waited for a writer on the FIFO";
+      EXPECT_EQ(code, "INVALID_BACKUP");
+      EXPECT_EQ(entry_at(c.named), before);
+      EXPECT_EQ(live_number("SELECT count(*) FROM audit_logs"), audit);
+      EXPECT_EQ(audit_rows_after_a_kill(), audit);
+      EXPECT_TRUE(call("auth.me", Json::object(), token));
+    }
+  }
+}
+
+// What makes a copy of a good backup a crafted one.
+struct Crafting {
+  const char* what;
+  std::string sql;
+};
+
+// A copy of a good backup changed by `sql` on a plain connection.
+fs::path crafted(const fs::path& good, const fs::path& path, const std::string& sql) {
+  fs::copy_file(good, path);
+  auto connection = open_raw(path);
+  exec_or_die(connection, sql);
+  return path;
+}
+
+// 300 products, for a condition that costs something per row.
+constexpr const char* kProducts =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
+    "INSERT INTO products(id,sku,name,unit_id) SELECT 'p'||i,'SKU-'||i,printf('Produit numéro %d',i),'piece' FROM n;";
+
+// True for every row, after writing out 40 MB of text for it: minutes for
+// 300 products.
+constexpr const char* kCostlyCondition = "length(hex(zeroblob(20000000+length(name))))>0";
+
+// `text` as an SQL string literal.
+std::string literal(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
+TEST_F(HostileCandidates, SchemaObjectsOfTheirOwnNeverRun) {
+  const fs::path good = make_backup("good.db");
+  const Crafting cases[] = {
+      {"the identity table replaced by an endless view",
+       "DROP TABLE product_identity; CREATE VIEW product_identity AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+       "SELECT x+1 FROM c) SELECT 1 AS singleton,'KORVEL_DEPOT_ONE' AS product,2 AS schema_version FROM c WHERE x<0;"},
+      {"a partial index with a costly condition",
+       std::string(kProducts) +
+           "CREATE INDEX products_costly ON products(sku) WHERE length(name)>0; PRAGMA writable_schema=ON; "
+           "UPDATE sqlite_master SET sql=" +
+           literal(std::string("CREATE INDEX products_costly ON products(sku) WHERE ") + kCostlyCondition) +
+           " WHERE name='products_costly';"},
+      {"a virtual column with a costly value",
+       std::string(kProducts) +
+           "ALTER TABLE products ADD COLUMN costly INTEGER AS (1) VIRTUAL; PRAGMA writable_schema=ON; "
+           "UPDATE sqlite_master SET sql=replace(sql,'AS (1) VIRTUAL'," +
+           literal(std::string("AS (") + kCostlyCondition + ") VIRTUAL NOT NULL") + ") WHERE name='products';"},
+  };
+  int n = 0;
+  for (const Crafting& c : cases) {
+    const fs::path candidate = crafted(good, outside / ("crafted-" + std::to_string(++n) + ".db"), c.sql);
+    for (const char* operation : {"backup.inspect", "backup.restore"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + operation);
+      const auto audit = live_number("SELECT count(*) FROM audit_logs");
+      std::string code;
+      {
+        Watchdog watchdog(std::string(c.what) + ", " + operation);
+        code = error_of(operation, candidate);
+      }
+      EXPECT_EQ(code, "INCOMPATIBLE_DATABASE");
+      EXPECT_EQ(live_number("SELECT count(*) FROM audit_logs"), audit);
+      EXPECT_TRUE(call("app.info", Json::object(), std::nullopt));
+    }
+  }
+}
+
+TEST_F(HostileCandidates, InspectionAndRestoreGiveOneAnswer) {
+  const fs::path good = make_backup("good.db");
+  const Crafting cases[] = {
+      {"a negative purchase price",
+       "PRAGMA ignore_check_constraints=ON; INSERT INTO products(id,sku,name,unit_id,purchase_price) "
+       "VALUES('p1','VIS-1','Vis','piece',-5);"},
+      {"a product active 7",
+       "PRAGMA ignore_check_constraints=ON; INSERT INTO products(id,sku,name,unit_id,active) "
+       "VALUES('p1','VIS-1','Vis','piece',7);"},
+  };
+  int n = 0;
+  for (const Crafting& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path candidate = crafted(good, outside / ("rows-" + std::to_string(++n) + ".db"), c.sql);
+    EXPECT_EQ(error_of("backup.inspect", candidate), "INVALID_BACKUP");
+    EXPECT_EQ(error_of("backup.restore", candidate), "INVALID_BACKUP");
+  }
+  // The header's write version: a file SQLite will read but never write.
+  SCOPED_TRACE("a write version of 255");
+  std::string bytes = read_file_bytes(good);
+  bytes[18] = '\xff';
+  write_file_bytes(outside / "unwritable.db", bytes);
+  EXPECT_EQ(error_of("backup.inspect", outside / "unwritable.db"), "INVALID_BACKUP");
+  EXPECT_EQ(error_of("backup.restore", outside / "unwritable.db"), "INVALID_BACKUP");
+}
+
+}  // namespace
+}  // namespace depot::database::testing
