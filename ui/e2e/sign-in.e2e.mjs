@@ -1,4 +1,5 @@
-// First run, sign-in, language and session storage, once per interface language.
+// First run, sign-in and the first page picked after it, language and session
+// storage, once per interface language.
 import assert from 'node:assert/strict';
 import { test } from './harness.mjs';
 
@@ -13,6 +14,7 @@ const languages = [
     setup: 'Créer l’administrateur',
     signIn: 'Connexion',
     landing: 'Tableau de bord',
+    stock: 'État du stock',
     invalidCredentials: 'Identifiant ou mot de passe incorrect.',
   },
   {
@@ -23,6 +25,7 @@ const languages = [
     setup: 'إنشاء المسؤول',
     signIn: 'تسجيل الدخول',
     landing: 'لوحة القيادة',
+    stock: 'حالة المخزون',
     invalidCredentials: 'اسم المستخدم أو كلمة المرور غير صحيحة.',
   },
 ];
@@ -57,6 +60,35 @@ for (const lang of languages) {
     await page.getByRole('heading', { level: 1, name: lang.landing }).waitFor();
     assert.equal(await page.locator('[aria-current="page"]').innerText(), lang.landing);
     assert.deepEqual(await rootDirection(page), { dir: lang.dir, lang: lang.language });
+  });
+
+  test(`[${lang.language}] a page picked while app.info is still asked after sign-in stays`, async ({ page, openApp, host }) => {
+    await createAdministrator(host);
+    await openIn(page, openApp, lang.language);
+    // Once the sign-in is sent, the next app.info reaches the engine when the test lets it go.
+    let signingIn = false;
+    let heldInfo;
+    const infoAsked = new Promise((resolve) => {
+      heldInfo = resolve;
+    });
+    await page.route('**/__test/invoke', (route) => {
+      const body = route.request().postData() ?? '';
+      if (body.includes('"auth.login"')) signingIn = true;
+      if (signingIn && body.includes('"app.info"')) heldInfo(route);
+      else void route.continue();
+    });
+    await fillForm(page, { username: ADMIN.username, password: ADMIN.password });
+    await page.getByRole('button', { name: lang.signIn }).click();
+    const info = await infoAsked;
+    await page.getByRole('navigation').getByRole('button', { name: lang.stock, exact: true }).click();
+    await page.getByRole('heading', { level: 1, name: lang.stock }).waitFor();
+
+    const answered = page.waitForResponse((response) => (response.request().postData() ?? '').includes('"app.info"'));
+    await info.continue();
+    await answered;
+    await page.waitForTimeout(1000);
+    assert.equal(await page.getByRole('heading', { level: 1 }).innerText(), lang.stock);
+    assert.equal(await page.locator('[aria-current="page"]').innerText(), lang.stock);
   });
 
   test(`[${lang.language}] a wrong password shows the translated error once`, async ({ page, openApp, host }) => {

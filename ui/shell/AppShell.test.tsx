@@ -6,7 +6,7 @@ import { setTransportForTests } from './bridge';
 import { useLeaveGuard } from './components/useLeaveGuard';
 import { screens } from './screens';
 import { fr } from '../i18n';
-import { fakeBridge, makeTestI18n, renderWithShell } from './testing';
+import { fakeBridge, heldAnswer, makeTestI18n, renderWithShell, signInThroughForm } from './testing';
 
 const user = (permissions: string[]) => ({ id: 'u1', name: 'Amina', username: 'amina', role_id: 'r1', permissions });
 
@@ -275,5 +275,24 @@ describe('navigation', () => {
       window.dispatchEvent(new Event('resize'));
     });
     expect(nav().classList.contains('overlay-open')).toBe(false);
+  });
+});
+
+describe('after sign-in', () => {
+  it('the frame appears on the landing page, and a page picked while app.info is still asked stays', async () => {
+    const late = heldAnswer();
+    let infos = 0;
+    fakeBridge({
+      'app.info': () => (infos++ === 0 ? info(true) : late.promise),
+      'auth.login': () => ({ token: 't', user: user(['products.view', 'units.view']) }),
+    });
+    renderWithShell(<AppShell />);
+    await signInThroughForm('amina');
+    const current = () => document.querySelector('.sidebar-link[aria-current="page"]')?.textContent;
+    expect(current()).toBe(fr.products);
+    fireEvent.click(screen.getAllByRole('button', { name: fr.units }).find((button) => button.classList.contains('sidebar-link'))!);
+    await act(async () => late.resolve(info(true)));
+    expect(infos).toBe(2);
+    expect(current()).toBe(fr.units);
   });
 });

@@ -131,19 +131,21 @@ export function AppShell() {
       }
       const reply = await callOperation<LoginReply>('auth.login', { username: form.username, name: form.name, password: form.password });
       setSessionToken(reply.token);
+      // The frame appears on the landing page, so a page the user picks from then on stays.
       setUser(reply.user);
-      setForm((current) => ({ ...current, password: '' }));
-      await loadInfo();
       const landing = firstPermittedPage(reply.user.permissions);
       if (landing) {
         setParams({});
         setPage(landing);
       }
+      setForm((current) => ({ ...current, password: '' }));
     } catch (reason) {
       fail(reason);
+      return;
     } finally {
       setSubmitting(false);
     }
+    await loadInfo();
   };
 
   const setNavigationGuard = useCallback((next: NavigationGuard | null) => {

@@ -1,10 +1,10 @@
 // Test support: translations, a render helper and a fake bridge.
-import { cleanup, render, type RenderResult } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, type RenderResult } from '@testing-library/react';
 import { createInstance, type i18n as I18n } from 'i18next';
 import type { ReactElement } from 'react';
 import { afterEach } from 'vitest';
 import { I18nextProvider, initReactI18next } from 'react-i18next';
-import { translationOptions, type Language } from '../i18n';
+import { fr, translationOptions, type Language } from '../i18n';
 import { setTransportForTests, type Transport } from './bridge';
 import { NotificationProvider } from './notifications';
 
@@ -55,4 +55,23 @@ export function wholeText(expected: string | RegExp) {
   const matches = (text: string | null) => (typeof expected === 'string' ? text === expected : expected.test(text ?? ''));
   return (_content: string, element: Element | null) =>
     element !== null && matches(element.textContent) && ![...element.children].some((child) => matches(child.textContent));
+}
+
+/** An answer that the test gives by hand, once the page has asked for it. */
+export function heldAnswer() {
+  let resolve: (value: unknown) => void = () => {};
+  let reject: (reason: unknown) => void = () => {};
+  const promise = new Promise((settleWith, refuseWith) => {
+    resolve = settleWith;
+    reject = refuseWith;
+  });
+  return { promise, resolve, reject };
+}
+
+/** Signs in through the rendered application's form (in French) and waits for its frame. */
+export async function signInThroughForm(username: string): Promise<void> {
+  fireEvent.change(await screen.findByLabelText(new RegExp(fr.username)), { target: { value: username } });
+  fireEvent.change(screen.getByLabelText(new RegExp(fr.password), { selector: 'input' }), { target: { value: 'x' } });
+  fireEvent.click(screen.getByRole('button', { name: fr.signIn }));
+  await screen.findByRole('button', { name: new RegExp(fr['rework.userMenu']) });
 }
