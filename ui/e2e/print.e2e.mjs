@@ -2,8 +2,9 @@
 // the preview shows the screen's table as the back end built it, closing it
 // gives the focus back to the button that opened it, and "Save as PDF" hands
 // the document command the path chosen in the save dialog; Escape closes the
-// preview wherever the focus went inside it. The test host records the
-// document command instead of opening a window (README.md).
+// preview wherever the focus went inside it; a report answered after its user
+// signed out does nothing. The test host records the document command instead
+// of opening a window (README.md).
 import assert from 'node:assert/strict';
 import { ADMIN, adminToken } from './administrator.mjs';
 import { test } from './harness.mjs';
@@ -24,6 +25,8 @@ const labels = {
     close: 'Fermer',
     pdf: 'Enregistrer en PDF',
     pdfSaved: 'PDF enregistré',
+    print: 'Imprimer',
+    logout: 'Déconnexion',
     expected: 'Stock attendu',
     unitCost: 'Coût unitaire (MAD)',
     name: 'Nom',
@@ -42,6 +45,8 @@ const labels = {
     close: 'إغلاق',
     pdf: 'حفظ بصيغة PDF',
     pdfSaved: 'تم حفظ ملف PDF',
+    print: 'طباعة',
+    logout: 'تسجيل الخروج',
     expected: 'المخزون المتوقع',
     unitCost: 'تكلفة الوحدة (درهم)',
     name: 'الاسم',
@@ -117,14 +122,16 @@ const screens = [
   },
 ];
 
-async function signInIn(page, openApp, language) {
-  const text = labels[language];
+async function openIn(page, openApp, language) {
   await openApp();
   await page.evaluate((value) => localStorage.setItem('depotone.language', value), language);
   await page.reload();
-  await page.locator('input[name="username"]').fill(ADMIN.username);
-  await page.locator('input[name="password"]').fill(ADMIN.password);
-  await page.getByRole('button', { name: text.signIn }).click();
+}
+
+async function signInIn(page, openApp, language) {
+  const text = labels[language];
+  await openIn(page, openApp, language);
+  await signInAs(page, text, ADMIN.username);
   await page.getByRole('heading', { level: 1, name: text.landing }).waitFor();
 }
 
@@ -200,4 +207,96 @@ for (const language of ['fr', 'ar']) {
     }
     assert.deepEqual(closed, Object.fromEntries(focusIntoThePage.map(([how]) => [how, true])));
   });
+}
+
+// A print belongs to the session that asked for it. Its report, answered only
+// after its user signed out, sends nothing more, opens nothing and says
+// nothing: on the sign-in page, or in the session of the user who signed in
+// meanwhile.
+const lateReports = [
+  ['preview', null],
+  ['pdf', null],
+  ['print', null],
+  ['preview', 'karim'],
+  ['pdf', 'karim'],
+  ['print', 'karim'],
+];
+const roundName = (mode, next) => `${mode}, ${next ? `${next} signed in` : 'signed out'}`;
+
+for (const language of ['fr', 'ar']) {
+  test(`[${language}] a preview, PDF or print whose report answers after its user signed out does nothing, in the next user's session either`, async ({ page, openApp, host }) => {
+    const text = labels[language];
+    const { token } = await seedStock(host);
+    await saveRecord(host, token, 'users', { username: 'karim', name: 'Karim', role_id: 'admin', password: ADMIN.password, active: 1 });
+    await openIn(page, openApp, language);
+
+    // The report of a print is asked of the engine at once; its answer reaches the page when the test lets it go.
+    const heldReports = [];
+    await page.route('**/__test/invoke', async (route) => {
+      if (!(route.request().postData() ?? '').includes('"for_print":true')) return route.continue();
+      const response = await route.fetch();
+      heldReports.push(() => route.fulfill({ response }));
+    });
+    const sent = [];
+    page.on('request', (request) => {
+      if (request.url().endsWith('/__test/invoke')) sent.push(JSON.parse(request.postData() ?? '{}'));
+    });
+
+    const seen = {};
+    for (const [mode, next] of lateReports) {
+      const round = roundName(mode, next);
+      const firstToken = await signInAs(page, text, ADMIN.username);
+      await screens[2].open(page, text);
+      await host.clearDialogLog();
+      await page.getByRole('button', { name: text[mode], exact: true }).click();
+      await waitUntil(() => heldReports.length === 1);
+      await signOut(page, text);
+      const sentBefore = sent.length;
+      if (next) await signInAs(page, text, next);
+
+      const answered = page.waitForResponse((response) => (response.request().postData() ?? '').includes('"for_print":true'));
+      await heldReports.shift()();
+      await answered;
+      await page.waitForTimeout(1000);
+      const later = sent.slice(sentBefore);
+      seen[round] = {
+        ofTheEndedSession: later.filter((request) => request.args?.token === firstToken).length,
+        withoutSession: later.filter((request) => request.args?.token === null && !['auth.login', 'app.info'].includes(request.args.operation)).length,
+        dialogsOrDocuments: (await host.dialogLog()).length,
+        notices: await page.locator('.toast').allInnerTexts(),
+        previews: await page.getByRole('dialog').count(),
+        signedIn: await page.getByRole('button', { name: new RegExp(`^${text.userMenu}`) }).count(),
+      };
+      // A preview left open would stand in the way of the sign-out below.
+      if (seen[round].previews) await page.keyboard.press('Escape');
+      if (next) await signOut(page, text);
+    }
+    const nothing = (next) => ({ ofTheEndedSession: 0, withoutSession: 0, dialogsOrDocuments: 0, notices: [], previews: 0, signedIn: next ? 1 : 0 });
+    assert.deepEqual(seen, Object.fromEntries(lateReports.map(([mode, next]) => [roundName(mode, next), nothing(next)])));
+  });
+}
+
+/** Signs in from the sign-in page as the user (password of the administrator); answers the session's token. */
+async function signInAs(page, text, username) {
+  const login = page.waitForResponse((response) => (response.request().postData() ?? '').includes('"auth.login"'));
+  await page.locator('input[name="username"]').fill(username);
+  await page.locator('input[name="password"]').fill(ADMIN.password);
+  await page.getByRole('button', { name: text.signIn }).click();
+  const token = (await (await login).json()).ok.token;
+  await page.getByRole('button', { name: new RegExp(`^${text.userMenu}`) }).waitFor();
+  return token;
+}
+
+async function signOut(page, text) {
+  await page.getByRole('button', { name: new RegExp(`^${text.userMenu}`) }).click();
+  await page.getByRole('menuitem', { name: text.logout }).click();
+  await page.getByRole('button', { name: text.signIn }).waitFor();
+}
+
+async function waitUntil(condition, timeoutMs = 10_000) {
+  const end = Date.now() + timeoutMs;
+  while (!condition()) {
+    if (Date.now() > end) throw new Error('timed out');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
 }

@@ -6,7 +6,9 @@ import { setTransportForTests } from './bridge';
 import { useLeaveGuard } from './components/useLeaveGuard';
 import { screens } from './screens';
 import { fr } from '../i18n';
-import { fakeBridge, heldAnswer, makeTestI18n, renderWithShell, signInThroughForm } from './testing';
+import { currentSessionToken, setSessionToken, type CallOperation } from './session';
+import { useSession } from './SessionContext';
+import { fakeBridge, heldAnswer, makeTestI18n, renderWithShell, shownNotices, signInThroughForm, signOutThroughMenu } from './testing';
 
 const user = (permissions: string[]) => ({ id: 'u1', name: 'Amina', username: 'amina', role_id: 'r1', permissions });
 
@@ -275,6 +277,109 @@ describe('navigation', () => {
       window.dispatchEvent(new Event('resize'));
     });
     expect(nav().classList.contains('overlay-open')).toBe(false);
+  });
+});
+
+describe('sessions', () => {
+  // A flow of two calls, as printing is: a load, then the job. Its call is kept to try it later.
+  let keptCall: CallOperation | null = null;
+  function TwoCalls() {
+    const { call, fail, done } = useSession();
+    keptCall = call;
+    const run = async () => {
+      try {
+        await call('first');
+        await call('second');
+        done();
+      } catch (reason) {
+        fail(reason);
+      }
+    };
+    return <button onClick={() => void run()}>run</button>;
+  }
+
+  beforeEach(() => {
+    keptCall = null;
+    screens.products = () => <TwoCalls />;
+  });
+  afterEach(() => {
+    delete screens.products;
+    setSessionToken(null);
+  });
+
+  /** Users sign in by name; the back end refuses a call without a token as a lapsed session. */
+  function twoUserBridge(first: Promise<unknown>) {
+    return fakeBridge({
+      'app.info': () => info(true),
+      'auth.login': ({ args }) => {
+        const username = String((args as { username: string }).username);
+        return { token: `token-${username}`, user: { ...user(['products.view', 'units.view']), username } };
+      },
+      'auth.logout': () => ({ ok: true }),
+      first: ({ token }) => (token ? first : Promise.reject('UNAUTHORIZED')),
+      second: ({ token }) => (token ? { ok: true } : Promise.reject('UNAUTHORIZED')),
+      third: () => ({ ok: true }),
+    });
+  }
+  const operations = (calls: { args: Record<string, unknown> }[]) => calls.map((call) => call.args.operation);
+
+  it.each([
+    ['answered', 'its user signed out', null],
+    ['answered', 'another user signed in', 'karim'],
+    ['refused as lapsed', 'its user signed out', null],
+    ['refused as lapsed', 'another user signed in', 'karim'],
+    ['refused', 'another user signed in', 'karim'],
+  ])('a call %s after %s does nothing and shows nothing', async (answer, _, next) => {
+    const first = heldAnswer();
+    const calls = twoUserBridge(first.promise);
+    renderWithShell(<AppShell />);
+    await signInThroughForm('amina');
+    fireEvent.click(screen.getByRole('button', { name: 'run' }));
+    await waitFor(() => expect(operations(calls)).toContain('first'));
+    await signOutThroughMenu();
+    const sentBefore = calls.length;
+    if (next) await signInThroughForm(next);
+
+    await act(async () => {
+      if (answer === 'answered') first.resolve({ rows: [] });
+      else first.reject(answer === 'refused' ? 'STORAGE_ERROR' : 'UNAUTHORIZED');
+    });
+    expect(operations(calls.slice(sentBefore))).toEqual(next ? ['auth.login', 'app.info'] : []);
+    expect(shownNotices()).toEqual([]);
+    expect(currentSessionToken()).toBe(next ? `token-${next}` : null);
+  });
+
+  it.each([
+    ['its user signed out', null],
+    ['another user signed in', 'karim'],
+  ])('a call of a session that ended is never sent and never settles (%s)', async (_, next) => {
+    const calls = twoUserBridge(Promise.resolve({}));
+    renderWithShell(<AppShell />);
+    await signInThroughForm('amina');
+    const call = keptCall!;
+    await signOutThroughMenu();
+    if (next) await signInThroughForm(next);
+    let settled = false;
+    await act(async () => {
+      call('third').then(
+        () => (settled = true),
+        () => (settled = true),
+      );
+    });
+    expect(operations(calls)).not.toContain('third');
+    expect(settled).toBe(false);
+  });
+
+  it('a lapse found by a call of the current session still signs out and says so', async () => {
+    const first = heldAnswer();
+    twoUserBridge(first.promise);
+    renderWithShell(<AppShell />);
+    await signInThroughForm('amina');
+    fireEvent.click(screen.getByRole('button', { name: 'run' }));
+    await act(async () => first.reject('UNAUTHORIZED'));
+    expect(await screen.findByRole('button', { name: fr.signIn })).toBeTruthy();
+    expect(shownNotices()).toEqual([fr['error.UNAUTHORIZED']]);
+    expect(currentSessionToken()).toBeNull();
   });
 });
 

@@ -6,7 +6,7 @@ import { useNotifications } from './notifications';
 import { applyLanguage, PREFERENCES_EVENT, storedDarkTheme, storeLanguage, storeTheme } from './preferences';
 import { PageContent } from './PageContent';
 import { invokeCommand } from './bridge';
-import { callOperation, onSessionTokenChange, setSessionToken } from './session';
+import { callOperation, currentSession, isCurrentSession, onSessionTokenChange, sessionCall, setSessionToken, type Session } from './session';
 import { SessionContext, useFail, type NavigationGuard, type SessionContextValue, type SessionUser } from './SessionContext';
 import { Sidebar } from './Sidebar';
 import { TopBar } from './TopBar';
@@ -20,6 +20,12 @@ const WINDOW_CLOSE = 'window_close';
 
 interface LoginReply {
   token: string;
+  user: SessionUser;
+}
+
+/** The signed-in user and the session that their screens' calls belong to. */
+interface SignedIn {
+  session: Session;
   user: SessionUser;
 }
 
@@ -38,7 +44,8 @@ export function AppShell() {
   const { success } = useNotifications();
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [infoFailed, setInfoFailed] = useState(false);
-  const [user, setUser] = useState<SessionUser | null>(null);
+  const [signedIn, setSignedIn] = useState<SignedIn | null>(null);
+  const user = signedIn?.user ?? null;
   const [page, setPage] = useState<PageId>('dashboard');
   const [remount, setRemount] = useState(0);
   const [params, setParams] = useState<Record<string, unknown>>({});
@@ -96,7 +103,7 @@ export function AppShell() {
 
   const signOutLocally = useCallback(() => {
     setSessionToken(null);
-    setUser(null);
+    setSignedIn(null);
     setMenuOpen(false);
     setForm((current) => ({ ...current, password: '' }));
   }, []);
@@ -132,7 +139,7 @@ export function AppShell() {
       const reply = await callOperation<LoginReply>('auth.login', { username: form.username, name: form.name, password: form.password });
       setSessionToken(reply.token);
       // The frame appears on the landing page, so a page the user picks from then on stays.
-      setUser(reply.user);
+      setSignedIn({ session: currentSession(), user: reply.user });
       const landing = firstPermittedPage(reply.user.permissions);
       if (landing) {
         setParams({});
@@ -145,6 +152,7 @@ export function AppShell() {
     } finally {
       setSubmitting(false);
     }
+    // Asked once the form is done with: its answer never comes when this session ends first.
     await loadInfo();
   };
 
@@ -169,17 +177,26 @@ export function AppShell() {
     return () => window.removeEventListener(CLOSE_REQUEST_EVENT, onCloseRequest);
   }, [fail]);
 
+  // Kept apart from the value below, so that screens keep their call when only the language changes.
+  const call = useMemo(() => (signedIn ? sessionCall(signedIn.session) : null), [signedIn]);
+
   const session = useMemo<SessionContextValue | null>(() => {
-    if (!user) return null;
+    if (!signedIn || !call) return null;
+    // Nothing of an ended session speaks in the next one.
+    const live = () => isCurrentSession(signedIn.session);
     return {
-      user,
-      can: (permission) => user.permissions.includes(permission),
-      call: callOperation,
+      user: signedIn.user,
+      can: (permission) => signedIn.user.permissions.includes(permission),
+      call,
       setNavigationGuard,
-      fail,
-      done: (key = 'saved') => success(t(key)),
+      fail: (reason) => {
+        if (live()) fail(reason);
+      },
+      done: (key = 'saved') => {
+        if (live()) success(t(key));
+      },
     };
-  }, [user, setNavigationGuard, fail, success, t]);
+  }, [signedIn, call, setNavigationGuard, fail, success, t]);
 
   if (!info || !user || !session) {
     return (

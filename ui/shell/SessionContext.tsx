@@ -2,7 +2,7 @@ import { createContext, useCallback, useContext } from 'react';
 import { useTranslation } from 'react-i18next';
 import { errorKey } from '../i18n';
 import { useNotifications } from './notifications';
-import { EndedSessionFailure, rejectionCode, type CallOperation } from './session';
+import { rejectionCode, type CallOperation } from './session';
 
 export interface SessionUser {
   id: string;
@@ -35,16 +35,12 @@ export function useSession(): SessionContextValue {
   return session;
 }
 
-/**
- * `fail`: shows a failure as an error notice; UNAUTHORIZED also ends the session locally.
- * The failure of a call whose session has ended since says nothing: that session is gone.
- */
+/** `fail`: shows a failure as an error notice; UNAUTHORIZED also ends the session locally. */
 export function useFail(signOut: () => void): (reason: unknown) => void {
   const { t } = useTranslation();
   const { error } = useNotifications();
   return useCallback(
     (reason: unknown) => {
-      if (reason instanceof EndedSessionFailure) return;
       const code = rejectionCode(reason);
       error(t(errorKey(code)));
       if (code === 'UNAUTHORIZED') signOut();

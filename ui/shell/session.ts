@@ -1,14 +1,22 @@
-import { invokeCommand, rejectionCode, type CommandArgs } from './bridge';
+import { invokeCommand, type CommandArgs } from './bridge';
 
 export { rejectionCode } from './bridge';
 
+/**
+ * One session of the page: a token from sign-in to sign-out, or the signed-out
+ * state between two. Every change of token begins a new one.
+ */
+export interface Session {
+  readonly token: string | null;
+}
+
 // The session token lives in this module's memory only: never in storage, cookies or files.
-let sessionToken: string | null = null;
+let current: Session = { token: null };
 const tokenListeners = new Set<(token: string | null) => void>();
 
 export function setSessionToken(token: string | null): void {
-  if (token === sessionToken) return;
-  sessionToken = token;
+  if (token === current.token) return;
+  current = { token };
   tokenListeners.forEach((listener) => listener(token));
 }
 
@@ -25,15 +33,18 @@ export function onSessionTokenChange(listener: (token: string | null) => void): 
 }
 
 export function currentSessionToken(): string | null {
-  return sessionToken;
+  return current.token;
 }
 
-/**
- * The failure of a call whose session ended while it ran (a print still being
- * prepared when its user signed out): it speaks of that session, not of the
- * current one. Its message is the error code, as for any other failure.
- */
-export class EndedSessionFailure extends Error {}
+export function currentSession(): Session {
+  return current;
+}
+
+export function isCurrentSession(session: Session): boolean {
+  return session === current;
+}
+
+export type CallOperation = <T = unknown>(operation: string, args?: CommandArgs) => Promise<T>;
 
 function send(operation: string, args: CommandArgs, token: string | null): Promise<unknown> {
   if (operation === 'commercial.pdf') return invokeCommand('stock_document', { token, args, action: 'pdf' });
@@ -41,15 +52,28 @@ function send(operation: string, args: CommandArgs, token: string | null): Promi
   return invokeCommand('stock_request', { token, operation, args });
 }
 
-/** Sends one operation with the current token; rejects with the error code text. */
-export function callOperation<T = unknown>(operation: string, args: CommandArgs = {}): Promise<T> {
-  const token = sessionToken;
-  return send(operation, args, token).catch((reason: unknown) =>
-    Promise.reject(token !== null && token !== sessionToken ? new EndedSessionFailure(rejectionCode(reason)) : reason),
-  ) as Promise<T>;
+// What waits on a call of an ended session waits for ever: the flow that made it stops there.
+const never = () => new Promise<never>(() => {});
+
+/**
+ * The call function of one session: each call carries that session's token and
+ * rejects with the error code text. Once the session has ended, a call is not
+ * sent, and an answer that comes back settles nothing, success or failure: a
+ * print, a save or an import of a user who signed out never goes on in the
+ * next session, nor speaks there.
+ */
+export function sessionCall(session: Session): CallOperation {
+  return <T>(operation: string, args: CommandArgs = {}) => {
+    if (!isCurrentSession(session)) return never();
+    return send(operation, args, session.token).then(
+      (value) => (isCurrentSession(session) ? value : never()),
+      (reason: unknown) => (isCurrentSession(session) ? Promise.reject(reason) : never()),
+    ) as Promise<T>;
+  };
 }
 
-export type CallOperation = typeof callOperation;
+/** Sends one operation in the current session (the sign-in page's own calls). */
+export const callOperation: CallOperation = (operation, args) => sessionCall(current)(operation, args);
 
 export function logWarning(text: string): void {
   console.warn(`[Korvel] ${text}`);

@@ -68,10 +68,20 @@ export function heldAnswer() {
   return { promise, resolve, reject };
 }
 
+/** The notices shown at the moment. */
+export const shownNotices = () => [...document.querySelectorAll('.toast')].map((toast) => toast.textContent);
+
 /** Signs in through the rendered application's form (in French) and waits for its frame. */
 export async function signInThroughForm(username: string): Promise<void> {
   fireEvent.change(await screen.findByLabelText(new RegExp(fr.username)), { target: { value: username } });
   fireEvent.change(screen.getByLabelText(new RegExp(fr.password), { selector: 'input' }), { target: { value: 'x' } });
   fireEvent.click(screen.getByRole('button', { name: fr.signIn }));
   await screen.findByRole('button', { name: new RegExp(fr['rework.userMenu']) });
+}
+
+/** Signs out through the account menu and waits for the sign-in form. */
+export async function signOutThroughMenu(): Promise<void> {
+  fireEvent.click(screen.getByRole('button', { name: new RegExp(fr['rework.userMenu']) }));
+  fireEvent.click(screen.getByRole('menuitem', { name: fr.logout }));
+  await screen.findByRole('button', { name: fr.signIn });
 }
