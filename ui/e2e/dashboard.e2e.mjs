@@ -69,7 +69,7 @@ const tileTexts = {
   ar: { stock: 'حالة المخزون', products: 'المنتجات', valuation: 'قيمة المخزون التقديرية' },
 };
 
-// A stock value of 15 digits (the brief's own first); quantity in thousandths, price in centimes.
+// Stock values of 15 digits before the decimal comma, the first from a quantity with thousandths; quantity in thousandths, price in centimes.
 const largeValues = [
   { quantity: 90000003, price: 987654321098, amount: '888.888.918.617.829,63 MAD' },
   { quantity: 100000, price: 835962957056, amount: '835.962.957.056,00 MAD' },
