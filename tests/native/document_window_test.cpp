@@ -2,7 +2,11 @@
 // this program runs in: PDFs read back with pdfinfo and pdftotext, refusals
 // that come before any window, the print dialog, and the driver's document
 // requests.
+#include <unicode/uchar.h>
+
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "native/native_documents.hpp"
 #include "support/driver_process.hpp"
@@ -71,10 +75,10 @@ std::string pdf_fonts(const fs::path& pdf) {
 
 // A PDF embeds its fonts whole: documents are drawn in the small print font
 // only, each of its regular and bold faces embedded once, and their text
-// reads back as the page holds it. Latin text reads back character for
-// character (letters typed apart stay apart, a ligature character typed as
-// such stays one); Arabic comes back in its shaped presentation forms, equal
-// under NFKC.
+// reads back as the page holds it. Latin text and the signs of product names
+// read back character for character (letters typed apart stay apart, a
+// ligature character typed as such stays one); Arabic comes back in its
+// shaped presentation forms, equal under NFKC.
 TEST_F(NativeDocuments, PdfsEmbedOnlyThePrintFont) {
   set_company({{"company", "Atlas Quincaillerie et Fournitures Industrielles"},
                {"ice", "001525879000062"},
@@ -92,6 +96,7 @@ TEST_F(NativeDocuments, PdfsEmbedOnlyThePrintFont) {
   const Case cases[] = {
       {"fr", "Bon de sortie", "Vis à tête hexagonale inox A2 M6 x 40 mm (lot)", 10, 300'000},
       {"fr", "Fiche de vérification", "fichier fleur affiche efficace office vérification \uFB01let", 10, 300'000},
+      {"fr", "Fiche technique", "Câble souple 2,5 mm² ± 5 %, ≥ ≤ ≈ ∞ → Ω ✓ ✔ ✗ α µ H₂O ⇒ ∑ ∅", 1, 300'000},
       {"ar", "وصل الإخراج", "برغي سداسي الرأس من الفولاذ المقاوم للصدأ", 10, 300'000},
       {"fr", "État du stock", "Vis à tête hexagonale inox A2 M6 x 40 mm (lot)", 220, 600'000},
       {"ar", "حالة المخزون", "برغي سداسي الرأس من الفولاذ المقاوم للصدأ", 220, 600'000},
@@ -225,6 +230,45 @@ TEST_F(NativeDocuments, APdfForAFolderThatCannotTakeItAnswersItsCode) {
     }
     EXPECT_EQ(driver.finish(), 0) << mount.name;
   }
+}
+
+// Arabic vowel marks read back from a PDF with their words. A shadda and its
+// vowel are drawn as one glyph, which reads back as Unicode's character for
+// the pair: in NFKC a tatweel, the vowel and the shadda.
+//
+// The text is read in drawing order (pdftotext -raw): in reading order
+// pdftotext moves a mark drawn over a letter into a word or a line of its
+// own, whatever the font. The pieces of a word come in drawing order, so a
+// word is compared by the characters it holds.
+std::u32string characters_of(const std::string& word) {
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(nfkc(word));
+  std::u32string characters;
+  for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    const UChar32 c = text.char32At(i);
+    // Not the tatweel, nor the bidirectional controls pdftotext adds.
+    if (c != 0x0640 && u_charType(c) != U_FORMAT_CHAR) characters += static_cast<char32_t>(c);
+  }
+  std::ranges::sort(characters);
+  return characters;
+}
+
+TEST_F(NativeDocuments, ArabicMarksReadBackWithTheirWords) {
+  const std::string words[] = {"مُدَرِّس", "السُّكَّر", "محمّد", "مَرْحَبًا"};
+  Json rows = Json::array();
+  for (const std::string& word : words) rows.push_back({word, "1"});
+  const fs::path target = out / "arabic-marks.pdf";
+  ASSERT_EQ(run_job("pdf", page_args({{"language", "ar"},
+                                      {"title", "تقرير المخزون"},
+                                      {"headers", {"المنتج", "الكمية"}},
+                                      {"rows", rows},
+                                      {"path", target.string()}})),
+            "ok");
+  const std::string text = command_output("pdftotext -raw '" + target.string() + "' - 2>&1");
+  std::vector<std::u32string> read;
+  std::istringstream tokens(text);
+  for (std::string token; tokens >> token;) read.push_back(characters_of(token));
+  for (const std::string& word : words)
+    EXPECT_TRUE(std::ranges::find(read, characters_of(word)) != read.end()) << word << " not in\n" << text;
 }
 
 }  // namespace
