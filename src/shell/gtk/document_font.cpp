@@ -1,8 +1,8 @@
 // The printed documents' font. A PDF of this WebKit embeds every font file it
 // uses whole, so a document window draws its text in a font made for printing
-// (fonts/print: Latin and Arabic, a tenth of a system font's size) instead of
-// the system's. The font travels inside the program and reaches the page as
-// a user style sheet; the page itself is not changed.
+// (fonts/print: Latin, Arabic and common signs, a quarter of a system font's
+// size) instead of the system's. The font travels inside the program and
+// reaches the page as a user style sheet; the page itself is not changed.
 #include <string>
 
 #include "shell/gtk/gtk_shell.hpp"
