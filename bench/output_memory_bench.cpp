@@ -3,18 +3,18 @@
 // about 980,000 stock rows of active products, and 100,000 or 1,000,000
 // movements), each beside a plain program doing the same work.
 //
-// The engine is the program's test driver (depotone-driver), started on a
-// copy of the generated file as the program starts (the start-up check
-// included) and signed in; each request goes through its pipe, and a figure
-// runs from the request line sent until the reader has the whole reply line,
-// files written and synced included. The plain program (this program started
-// again with --serve-plain) has the file open and answers the same request
-// with the same bytes through the same kind of pipe: it streams the rows of
-// one SELECT into a buffered file, synced with its folder as the engine's
-// export files are, and into its reply as they are read (see
-// support/plain_program.hpp). Every file and every reply line is compared
-// with the engine's byte for byte. Plain and engine take turns, five rounds
-// after one round of each that is not counted.
+// The engine is the program's test driver (depotone-driver), started on a copy
+// of the generated file as the program starts (the start-up check included) and
+// signed in; each request goes through its pipe, and a figure runs from the
+// request line sent until the reader has the whole reply line, files written
+// and synced included. The plain program (this program started again with
+// --serve-plain) has the file open and answers the same request with the same
+// bytes through the same kind of pipe: it streams the rows of one SELECT, of
+// only the values it writes, into a buffered file, synced with its folder as
+// the engine's export files are, and into its reply as they are read (see
+// support/plain_program.hpp). Every file and every reply line is compared with
+// the engine's byte for byte. Plain and engine take turns, five rounds after
+// one round of each that is not counted.
 //
 // Counters per case: time_* (seconds; time_limit when the engine's time has
 // a bound), peak_engine and peak_plain (MiB, the highest peak resident size

@@ -307,18 +307,23 @@ std::int64_t catalog_csv(sqlite3* db, CsvTargets& out) {
   return rows;
 }
 
+// The stock rows' five cells and nothing else, in the listing's order. The
+// units join of the listing is left out: the foreign key keeps every
+// product's unit, so it changes no row.
 void stock_csv(sqlite3* db, CsvTargets& out) {
   out.add(kStockCsvHeader);
   CsvLine line;
-  each_row(db, stock_rows_sql(), {}, [&](sqlite3_stmt* row) {
-    line.clear();
-    line.text(text_of(row, 1), false);   // sku
-    line.text(text_of(row, 3), false);   // name
-    line.text(text_of(row, 12), false);  // warehouse
-    line.fixed(sqlite3_column_int64(row, 13), 3);
-    line.integer(sqlite3_column_int64(row, 7));
-    out.add(line.end());
-  });
+  each_row(db,
+           "SELECT p.sku,p.name,w.name,COALESCE(b.quantity,0),p.purchase_price FROM products p "
+           "CROSS JOIN warehouses w LEFT JOIN balances b ON b.product_id=p.id AND b.warehouse_id=w.id "
+           "WHERE p.active=1 AND w.active=1 ORDER BY p.name,w.name,p.id,w.id",
+           {}, [&](sqlite3_stmt* row) {
+             line.clear();
+             for (int column : {0, 1, 2}) line.text(text_of(row, column), false);
+             line.fixed(sqlite3_column_int64(row, 3), 3);
+             line.integer(sqlite3_column_int64(row, 4));
+             out.add(line.end());
+           });
 }
 
 // The rows as a JSON array of objects keyed by column name, keys in byte
