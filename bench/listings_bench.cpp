@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "database/open_database.hpp"
+#include "database/single_row.hpp"
 #include "database/sqlite.hpp"
 #include "engine/phase2/dashboard.hpp"
 #include "engine/phase2/movement_ledger.hpp"
@@ -99,15 +100,16 @@ const std::string kLedgerTotals =
 
 // The stock rows of active products in active warehouses, and their totals
 // (count, quantity, value, rows in alert) by unit.
-const std::string kStockRows =
+const std::string kStockColumns =
     "SELECT p.id AS product_id,p.sku,p.barcode,p.name,p.category_id,c.name AS category,p.unit_id,u.name AS unit,"
     "p.purchase_price,p.minimum_stock,p.reorder_threshold,w.id AS warehouse_id,w.name AS warehouse,"
     "COALESCE(b.quantity,0) AS quantity,CASE WHEN COALESCE(b.quantity,0)=0 THEN 'out' "
     "WHEN COALESCE(b.quantity,0)<p.minimum_stock THEN 'minimum' "
-    "WHEN COALESCE(b.quantity,0)<=p.reorder_threshold THEN 'reorder' ELSE 'ok' END AS alert "
-    "FROM products p JOIN units u ON u.id=p.unit_id LEFT JOIN categories c ON c.id=p.category_id "
-    "CROSS JOIN warehouses w LEFT JOIN balances b ON b.product_id=p.id AND b.warehouse_id=w.id "
-    "WHERE p.active=1 AND w.active=1";
+    "WHEN COALESCE(b.quantity,0)<=p.reorder_threshold THEN 'reorder' ELSE 'ok' END AS alert ";
+const std::string kStockRows = kStockColumns +
+                               "FROM products p JOIN units u ON u.id=p.unit_id LEFT JOIN categories c ON "
+                               "c.id=p.category_id CROSS JOIN warehouses w LEFT JOIN balances b ON "
+                               "b.product_id=p.id AND b.warehouse_id=w.id WHERE p.active=1 AND w.active=1";
 const std::string kStockOrder = " ORDER BY name,warehouse,product_id,warehouse_id";
 std::string stock_totals(const std::string& where) {
   return "SELECT unit,count(*),sum(quantity),sum(quantity*purchase_price),sum(alert<>'ok') FROM (" + kStockRows +
@@ -199,13 +201,32 @@ void ledger_text_search(benchmark::State& state, const std::string& search, std:
 void BM_LedgerTextSearch(benchmark::State& state) { ledger_text_search(state, "Product-000424", 10); }
 void BM_LedgerTextSearchNothing(benchmark::State& state) { ledger_text_search(state, "Product004242", 0); }
 
-// The last page of the unfiltered stock report: 1,000,000 rows.
+// The last page of the unfiltered stock report (the active products in
+// every warehouse: about 980,000 rows), checked to hold 50 rows. The plain
+// statement sorts only what decides the order and reads the columns it shows
+// for the page's rows alone.
 void BM_StockReportLatePage(benchmark::State& state) {
-  const std::int64_t offset = 100000 * 10 - 50;
+  auto& connection = connection_for(state.range(0));
+  auto counted = database::query_count(connection, "SELECT (SELECT count(*) FROM products WHERE active=1)*"
+                                                   "(SELECT count(*) FROM warehouses WHERE active=1)", {});
+  const std::int64_t offset = counted ? *counted - 50 : 0;
+  auto page = stock_report(connection, Json{{"offset", offset}}, false);
+  if (!page || (*page)["rows"].size() != 50) {
+    state.SkipWithError("the stock report's last page does not hold 50 rows");
+    return;
+  }
   measure(state, {[offset](auto& connection) {
                     return stock_report(connection, Json{{"offset", offset}}, false);
                   },
-                  {"SELECT * FROM (" + kStockRows + ")" + kStockOrder + " LIMIT 50 OFFSET ?1", stock_totals("")},
+                  {kStockColumns +
+                       "FROM (SELECT p.id AS product,w.id AS warehouse,p.name AS product_name,w.name AS "
+                       "warehouse_name FROM products p CROSS JOIN warehouses w WHERE p.active=1 AND w.active=1 "
+                       "ORDER BY p.name,w.name,p.id,w.id LIMIT 50 OFFSET ?1) page CROSS JOIN products p ON "
+                       "p.id=page.product CROSS JOIN warehouses w ON w.id=page.warehouse JOIN units u ON "
+                       "u.id=p.unit_id LEFT JOIN categories c ON c.id=p.category_id LEFT JOIN balances b ON "
+                       "b.product_id=p.id AND b.warehouse_id=w.id ORDER BY page.product_name,page.warehouse_name,"
+                       "page.product,page.warehouse",
+                   stock_totals("")},
                   {offset}});
 }
 
@@ -216,13 +237,17 @@ void BM_StockReportAlertsLow(benchmark::State& state) {
                   {}});
 }
 
+// The last page of the catalogue, archived products included. The plain
+// statement sorts only what decides the order and reads the columns the page
+// shows, the product's stock among them, for its rows alone.
 void BM_ProductSearchLatePage(benchmark::State& state) {
   const std::int64_t offset = 100000 - 50;
   measure(state, {[offset](auto& connection) {
                     return product_search(connection, Json{{"offset", offset}});
                   },
-                  {"SELECT p.*,u.name FROM products p JOIN units u ON u.id=p.unit_id ORDER BY p.name,p.id "
-                   "LIMIT 50 OFFSET ?1"},
+                  {"SELECT p.*,u.name,COALESCE((SELECT sum(b.quantity) FROM balances b WHERE b.product_id=p.id),0) "
+                   "FROM (SELECT id,name FROM products ORDER BY name,id LIMIT 50 OFFSET ?1) page CROSS JOIN "
+                   "products p ON p.id=page.id JOIN units u ON u.id=p.unit_id ORDER BY page.name,page.id"},
                   {offset}});
 }
 
