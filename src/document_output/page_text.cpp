@@ -115,6 +115,22 @@ bool reads_left_to_right(std::string_view text) {
   return left_to_right;
 }
 
+bool is_read_whole(std::string_view text) {
+  const bool white_space = text.find_first_of(" \t\n\r\f\v") != std::string_view::npos;
+  if (is_ltr_text(text) && !white_space) return true;
+  if (!starts_numeric(text)) return false;
+  std::size_t characters = 0;
+  return every_character(text, [&](UChar32) { return ++characters <= kLongestFigure; });
+}
+
+bool has_joining_letters(std::string_view text) {
+  return !every_character(text, [](UChar32 c) {
+    if (c < 0) return true;
+    const auto joining = u_getIntPropertyValue(c, UCHAR_JOINING_TYPE);
+    return joining != U_JT_DUAL_JOINING && joining != U_JT_RIGHT_JOINING && joining != U_JT_LEFT_JOINING;
+  });
+}
+
 double column_weight(const Json& header) {
   static constexpr std::array<std::string_view, 7> kWideWords{"produit", "product", "المنتج", "notes",
                                                               "ملاحظات", "adresse", "العنوان"};

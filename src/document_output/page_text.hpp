@@ -37,6 +37,17 @@ bool starts_numeric(std::string_view text);
 // text): on an Arabic page such text is isolated to keep its own order.
 bool reads_left_to_right(std::string_view text);
 
+// A code, a reference, a barcode, a number or a date, which a printed cell
+// keeps on one line: left-to-right text (is_ltr_text) without white space,
+// or a text of at most kLongestFigure characters that starts like a number
+// ("1.234,5 MAD", "14 déc. 2026, 10:32").
+inline constexpr std::size_t kLongestFigure = 32;
+bool is_read_whole(std::string_view text);
+
+// A letter that joins its neighbours (Arabic and the other joining scripts):
+// such a word cut in two loses its shapes.
+bool has_joining_letters(std::string_view text);
+
 // 2.5 for the wide columns (product names, notes, addresses, and the name
 // column), else 1.0.
 double column_weight(const Json& header);

@@ -147,6 +147,23 @@ void write_column_widths(std::string& page, const Json& headers) {
   }
 }
 
+// How the lines of a cell may break, as a further class: " whole" keeps a
+// code, a number or a date on one line; " joined" marks words whose letters
+// join, which are never cut even when the printing window must cut others to
+// fit the page (see the document window's pagination).
+std::string_view word_breaks(std::string_view text, bool number) {
+  if (number || is_read_whole(text)) return " whole";
+  return has_joining_letters(text) ? " joined" : "";
+}
+
+Result<void> write_header(std::string& page, const Json& header) {
+  const std::string text = DEPOT_TRY(cell_display_text(header));
+  page += has_joining_letters(text) ? "<th class=\"joined\">" : "<th>";
+  page += html_escape(text);
+  page += "</th>";
+  return {};
+}
+
 Result<void> write_row(std::string& page, const Json& row, std::size_t column_count, const PageLanguage& language) {
   if (!row.is_array() || row.size() != column_count) return fail("INVALID_INPUT");
   page += "<tr>";
@@ -156,7 +173,9 @@ Result<void> write_row(std::string& page, const Json& row, std::size_t column_co
     // number-like texts keep their left-to-right order in an Arabic page.
     const bool numeric = cell.is_number() || (cell.is_string() && starts_numeric(text));
     const bool isolate = cell.is_number() || (cell.is_string() && is_ltr_text(text));
-    page += numeric ? "<td class=\"numeric\">" : "<td class=\"text\">";
+    page += numeric ? "<td class=\"numeric" : "<td class=\"text";
+    page += word_breaks(text, cell.is_number());
+    page += "\">";
     if (isolate) {
       page += "<bdi dir=\"ltr\">" + html_escape(text) + "</bdi>";
     } else {
@@ -219,7 +238,7 @@ Result<std::string> render_print_document(const Json& args) {
   page += "</div><table><colgroup>";
   write_column_widths(page, headers);
   page += "</colgroup><thead><tr>";
-  for (const Json& header : headers) page += "<th>" + DEPOT_TRY(cell_text(header)) + "</th>";
+  for (const Json& header : headers) DEPOT_TRY_VOID(write_header(page, header));
   page += "</tr></thead><tbody>";
   for (const Json& row : arg(args, "rows")) DEPOT_TRY_VOID(write_row(page, row, headers.size(), language));
 

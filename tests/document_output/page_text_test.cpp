@@ -74,6 +74,34 @@ TEST(PageText, DirectionAndAlignmentTests) {
   }
 }
 
+TEST(PageText, WhatAPrintedCellKeepsWhole) {
+  struct Case {
+    std::string text;
+    bool whole;
+    bool joining;
+  };
+  // 32 characters, 49 bytes: the longest figure, counted in characters.
+  const std::string figure = "1.234,5 déc. éèàùâêîôûçëïüÿœæ ab";
+  const Case cases[] = {
+      {"", false, false},
+      {"ENT-2026-000123", true, false},
+      {"a\tb", false, false},
+      {"14 déc. 2026", true, false},
+      {figure, true, false},
+      {figure + "c", false, false},
+      {"Dépôt", false, false},
+      {"المستودع", false, true},
+      {"١٢ قطعة", true, true},
+      {"ـ", false, false},                 // the tatweel only stretches a join
+      {"ܐܒ", false, true},                 // Syriac joins too
+      {"עברית", false, false},             // Hebrew does not
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_read_whole(c.text), c.whole) << c.text;
+    EXPECT_EQ(has_joining_letters(c.text), c.joining) << c.text;
+  }
+}
+
 TEST(PageText, WideColumnsByHeaderWord) {
   struct Case {
     Json header;

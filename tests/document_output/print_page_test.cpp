@@ -141,11 +141,45 @@ TEST(PrintPage, CellClassesAndIsolation) {
                                           {"rows", Json::parse(R"([["-12,5", "منتج", null, 3, "Vis <M6>"]])")}});
   const std::string page = page_of(args);
   EXPECT_TRUE(contains(page,
-                       "<tr><td class=\"numeric\"><bdi dir=\"ltr\">-12,5</bdi></td>"
-                       "<td class=\"text\">منتج</td>"
+                       "<tr><td class=\"numeric whole\"><bdi dir=\"ltr\">-12,5</bdi></td>"
+                       "<td class=\"text joined\">منتج</td>"
                        "<td class=\"text\"></td>"
-                       "<td class=\"numeric\"><bdi dir=\"ltr\">3</bdi></td>"
+                       "<td class=\"numeric whole\"><bdi dir=\"ltr\">3</bdi></td>"
                        "<td class=\"text\"><bdi dir=\"ltr\">Vis &lt;M6&gt;</bdi></td></tr>"))
+      << page;
+}
+
+// Codes, numbers and dates stay on one line ("whole"); words whose letters
+// join are marked ("joined") in the cells and in the header.
+TEST(PrintPage, CellsSayHowTheirLinesMayBreak) {
+  struct Case {
+    Json cell;
+    std::string opening;
+  };
+  const Case cases[] = {
+      {"6110000000102", "<td class=\"numeric whole\">"},
+      {"ENT-2026-000123", "<td class=\"text whole\">"},
+      {"VIS-INOX-M6-040", "<td class=\"text whole\">"},
+      {"14/12/2026", "<td class=\"numeric whole\">"},
+      {"14 déc. 2026, 10:32", "<td class=\"numeric whole\">"},
+      {"12.345.678,90 MAD", "<td class=\"numeric whole\">"},
+      {"\u200e-1.234,5", "<td class=\"numeric whole\">"},
+      {1.5, "<td class=\"numeric whole\">"},
+      // A text that only starts like a number breaks between its words.
+      {"3 cartons abîmés à retourner au fournisseur", "<td class=\"numeric\">"},
+      {"Vis M6-40 inox", "<td class=\"text\">"},
+      {"Dépôt central", "<td class=\"text\">"},
+      {"المستودع المركزي", "<td class=\"text joined\">"},
+      {"Vis مسامير", "<td class=\"text joined\">"},
+      {"", "<td class=\"text\">"},
+  };
+  for (const Case& c : cases) {
+    const std::string page = page_of(with(minimal_args(), {{"rows", Json::array({Json::array({c.cell})})}}));
+    EXPECT_TRUE(contains(page, "<tbody><tr>" + c.opening)) << c.cell.dump() << "\n" << page;
+  }
+  const std::string page = page_of(with(minimal_args(), {{"headers", {"Référence / SKU", "المستودع", 7}},
+                                                         {"rows", Json::array()}}));
+  EXPECT_TRUE(contains(page, "<thead><tr><th>Référence / SKU</th><th class=\"joined\">المستودع</th><th>7</th></tr>"))
       << page;
 }
 
@@ -166,19 +200,19 @@ TEST(PrintPage, LatinTextKeepsItsDirectionOnAnArabicPage) {
       {"ar", letterhead("12, rue des Orangers", "Merci."), {"Vis à tête \"inox\"", "منتج", "\u200e-1"},
        {"<header><h2><bdi dir=\"auto\">Atlas</bdi></h2><p><bdi dir=\"auto\">12, rue des Orangers</bdi></p>"
        "<p>الدار البيضاء</p></header>",
-       "<tr><td class=\"text\"><bdi dir=\"auto\">Vis à tête &quot;inox&quot;</bdi></td><td class=\"text\">منتج</td>"
-       "<td class=\"numeric\"><bdi dir=\"ltr\">\u200e-1</bdi></td></tr>",
+       "<tr><td class=\"text\"><bdi dir=\"auto\">Vis à tête &quot;inox&quot;</bdi></td>"
+       "<td class=\"text joined\">منتج</td><td class=\"numeric whole\"><bdi dir=\"ltr\">\u200e-1</bdi></td></tr>",
        "<p><bdi dir=\"auto\">Merci.</bdi></p></footer>"}},
       // Each line of a note or an address in its own direction.
       {"ar", letterhead("« Écrou » 3\nشارع", "Merci.\nشكرا.\n\nà bientôt"), {"(Écrou)", nullptr, "١٢"},
        {"<p><bdi dir=\"auto\">« Écrou » 3</bdi>\nشارع</p>",
        "<tr><td class=\"text\"><bdi dir=\"auto\">(Écrou)</bdi></td><td class=\"text\"></td>"
-       "<td class=\"numeric\"><bdi dir=\"ltr\">١٢</bdi></td></tr>",
+       "<td class=\"numeric whole\"><bdi dir=\"ltr\">١٢</bdi></td></tr>",
        "<p><bdi dir=\"auto\">Merci.</bdi>\nشكرا.\n\n<bdi dir=\"auto\">à bientôt</bdi></p></footer>"}},
       {"fr", letterhead("12, rue des Orangers", "Merci."), {"Vis M6", "منتج", "\u200e-1"},
        {"<header><h2>Atlas</h2><p>12, rue des Orangers</p><p>الدار البيضاء</p></header>",
-       "<tr><td class=\"text\"><bdi dir=\"ltr\">Vis M6</bdi></td><td class=\"text\">منتج</td>"
-       "<td class=\"numeric\"><bdi dir=\"ltr\">\u200e-1</bdi></td></tr>",
+       "<tr><td class=\"text\"><bdi dir=\"ltr\">Vis M6</bdi></td><td class=\"text joined\">منتج</td>"
+       "<td class=\"numeric whole\"><bdi dir=\"ltr\">\u200e-1</bdi></td></tr>",
        "<p>Merci.</p></footer>"}},
   };
   for (const Case& c : cases) {
