@@ -85,8 +85,9 @@ void add_print_font(WebKitUserContentManager* manager);
 // `page_width_mm` × `page_height_mm`. The first turns the page's print rules
 // on and makes the page as wide as that area; run before the page is first
 // laid out, it spares a second layout of the whole page. The second does the
-// same if need be, then splits the page's table into one table per page, each
-// with the table's header; it evaluates to the number of pages of the table.
+// same if need be, fits the page's table to that width (smaller type rather
+// than words cut in two), then splits it into one table per page, each with
+// the table's header; it evaluates to the number of pages of the table.
 std::string printed_width_script(double page_width_mm);
 std::string pagination_script(double page_width_mm, double page_height_mm);
 
