@@ -10,7 +10,8 @@ namespace depot::database {
 // goes with the object, with whatever is in it. The object holds a lock on
 // the folder for its whole life, so a start-up tells the folders whose
 // process is gone, however recent, from those still in use
-// (folder_is_in_use), and never removes one that a process is about to use.
+// (take_abandoned_folder), and never removes one that a process is about to
+// use.
 class PrivateFolder {
  public:
   // In `parent`. STORAGE_ERROR when it cannot be made there.
