@@ -227,7 +227,9 @@ void Connection::limit_statement_time(std::chrono::milliseconds limit) {
     return std::chrono::steady_clock::now() - c->began > c->limit ? 1 : 0;
   };
   sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, began, statement_clock_.get());
-  constexpr int kInstructionsBetweenLooks = 1000;
+  // Often enough that a statement whose every step is costly still ends
+  // close to its limit; a look at the clock costs far less than 100 steps.
+  constexpr int kInstructionsBetweenLooks = 100;
   sqlite3_progress_handler(db_, kInstructionsBetweenLooks, overdue, statement_clock_.get());
 }
 

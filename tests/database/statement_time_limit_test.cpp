@@ -34,5 +34,21 @@ TEST(StatementTimeLimit, EndsAStatementThatRunsOnAndOnlyThat) {
   }
 }
 
+// Forty rows that each take milliseconds to compute, in under a thousand
+// steps: the clock is looked at often enough to end the statement long
+// before its last row.
+TEST(StatementTimeLimit, EndsAStatementOfFewCostlySteps) {
+  auto connection = Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_TRUE(connection);
+  connection->limit_statement_time(1ms);
+  auto costly = connection->prepare(
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<40) "
+      "SELECT sum(length(hex(zeroblob(1000000+x)))) FROM c");
+  ASSERT_TRUE(costly);
+  auto stepped = costly->step();
+  ASSERT_FALSE(stepped);
+  EXPECT_EQ(stepped.error().code, SQLITE_INTERRUPT);
+}
+
 }  // namespace
 }  // namespace depot::database
