@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "database/backup.hpp"
+#include "database/candidate_schema.hpp"
+#include "database/schema_pages.hpp"
 #include "database/leftovers.hpp"
 #include "database/sqlite.hpp"
 
@@ -26,18 +29,19 @@ Result<void> refuse_live(const ReadOnlyFile& file, std::span<const FileIdentity>
   return {};
 }
 
-Result<ReadOnlyFile> open_candidate(const fs::path& path, std::span<const FileIdentity> live) {
+Result<ReadOnlyFile> open_candidate(const fs::path& path, std::span<const FileIdentity> live, std::uintmax_t limit) {
   auto file = ReadOnlyFile::open(path);
   if (!file) return fail(file.error() == ReadOnlyFile::Refusal::missing ? "INVALID_PATH" : "INVALID_BACKUP");
   DEPOT_TRY_VOID(refuse_live(*file, live));
-  if (file->size() > kMaxBackupBytes) return fail("INVALID_BACKUP");
+  if (file->size() > limit) return fail("INVALID_BACKUP");
   return std::move(*file);
 }
 
 // The side file when it is a plain file with something in it; anything else
 // (nothing, an empty file or something that is no plain file) SQLite would
 // not read as a log either.
-Result<std::optional<ReadOnlyFile>> open_side_file(const fs::path& path, std::span<const FileIdentity> live) {
+Result<std::optional<ReadOnlyFile>> open_side_file(const fs::path& path, std::span<const FileIdentity> live,
+                                                   std::uintmax_t limit) {
   auto file = ReadOnlyFile::open(path);
   if (!file) {
     if (file.error() == ReadOnlyFile::Refusal::unreadable) return fail("STORAGE_ERROR");
@@ -45,7 +49,7 @@ Result<std::optional<ReadOnlyFile>> open_side_file(const fs::path& path, std::sp
   }
   DEPOT_TRY_VOID(refuse_live(*file, live));
   if (file->size() == 0) return std::nullopt;
-  if (file->size() > kMaxBackupBytes) return fail("INVALID_BACKUP");
+  if (file->size() > limit) return fail("INVALID_BACKUP");
   return std::optional<ReadOnlyFile>(std::move(*file));
 }
 
@@ -72,31 +76,68 @@ Error settling_failure(const DbError& error, const PrivateFolderVfs& vfs) {
   }
 }
 
-// SQLite folds the log into the file, or undoes the cut transaction, when it
-// first reads the copy; leaving write-ahead logging then leaves one file that
-// holds everything. Reading the header's counter then tells whether the
-// header lets SQLite write the file, as a restore must.
-DbResult<void> settle_copy(Connection& copy) {
+// Brings the copy's pages to what SQLite would read, without loading its
+// schema: the first read undoes a cut transaction, and a checkpoint folds the
+// log into the file.
+DbResult<void> settle_pages(Connection& copy) {
+  {
+    auto counter = copy.prepare("PRAGMA schema_version");
+    if (!counter) return std::unexpected(counter.error());
+    if (auto read = counter->step(); !read) return std::unexpected(read.error());
+  }  // its read ends here, before the checkpoint
+  const int folded = sqlite3_wal_checkpoint_v2(copy.handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (folded != SQLITE_OK) return std::unexpected(copy.last_error());
+  return {};
+}
+
+// What the copy's schema table holds, read before SQLite loads it: refused
+// unless every object is the program's own or SQLite's, and unless the copy's
+// pages fit within `limit` bytes. Gives the statistics tables to drop.
+Result<std::vector<std::string>> check_schema_pages(const fs::path& copy, std::uintmax_t limit) {
+  auto schema = read_schema_pages(copy);
+  if (!schema) {
+    switch (schema.error()) {
+      case SchemaPagesFailure::unreadable:
+        return fail("STORAGE_ERROR");
+      case SchemaPagesFailure::malformed:
+        return fail("INVALID_BACKUP");
+      case SchemaPagesFailure::oversized:
+        return fail("INCOMPATIBLE_DATABASE");
+    }
+  }
+  if (schema->page_count * schema->page_size > limit) return fail("INVALID_BACKUP");
+  return check_candidate_schema(*schema);
+}
+
+DbResult<void> drop_tables(Connection& copy, const std::vector<std::string>& tables) {
+  for (const std::string& table : tables) {
+    if (auto dropped = copy.exec("DROP TABLE " + table); !dropped) return dropped;
+  }
+  return {};
+}
+
+// Leaving write-ahead logging leaves one file that holds everything. Reading
+// the header's counter then tells whether the header lets SQLite write the
+// file, as a restore must.
+DbResult<void> leave_log(Connection& copy) {
   auto mode = copy.prepare("PRAGMA journal_mode=DELETE");
   if (!mode) return std::unexpected(mode.error());
   auto row = mode->step();
   if (!row) return std::unexpected(row.error());
   if (!*row || mode->column_text(0) != "delete") return std::unexpected(DbError::access("log kept"));
-  auto counter = copy.prepare("PRAGMA schema_version");
-  if (!counter) return std::unexpected(counter.error());
-  if (auto read = counter->step(); !read) return std::unexpected(read.error());
   if (sqlite3_db_readonly(copy.handle(), "main") != 0) return std::unexpected(DbError::access("not writable"));
   return {};
 }
 
 }  // namespace
 
-Result<SettledCandidate> SettledCandidate::settle(const fs::path& path, std::span<const FileIdentity> live) {
-  ReadOnlyFile candidate = DEPOT_TRY(open_candidate(path, live));
+Result<SettledCandidate> SettledCandidate::settle(const fs::path& path, std::span<const FileIdentity> live,
+                                                  std::uintmax_t limit) {
+  ReadOnlyFile candidate = DEPOT_TRY(open_candidate(path, live, limit));
   std::vector<std::pair<std::string, ReadOnlyFile>> files;
   files.emplace_back("", std::move(candidate));
   for (const char* suffix : kSideFiles) {
-    auto side = DEPOT_TRY(open_side_file(path.string() + suffix, live));
+    auto side = DEPOT_TRY(open_side_file(path.string() + suffix, live, limit));
     if (side) files.emplace_back(suffix, std::move(*side));
   }
 
@@ -109,20 +150,39 @@ Result<SettledCandidate> SettledCandidate::settle(const fs::path& path, std::spa
   if (error) return fail("STORAGE_ERROR");
   SettledCandidate settled(std::move(folder), copy);
   for (const auto& [suffix, file] : files) {
-    DEPOT_TRY_VOID(file.copy_to(copy.string() + suffix, kMaxBackupBytes));
+    DEPOT_TRY_VOID(file.copy_to(copy.string() + suffix, limit));
   }
   settled.vfs_ = DEPOT_TRY(PrivateFolderVfs::make(copy));
-  auto connection = Connection::open(copy.string(), SQLITE_OPEN_READWRITE, settled.vfs_->name());
-  if (!connection) return fail(settling_failure(connection.error(), *settled.vfs_));
-  settled.connection_ = std::move(*connection);
-  if (!settled.connection_.distrust_schema()) return fail("STORAGE_ERROR");
-  settled.connection_.limit_statement_time(kCandidateStatementLimit);
-  if (auto settling = settle_copy(settled.connection_); !settling)
-    return fail(settling_failure(settling.error(), *settled.vfs_));
+  DEPOT_TRY_VOID(settled.open_copy());
+  DEPOT_TRY_VOID(settled.on_copy(settle_pages));
   // A journal whose super-journal lies outside is not played back, as if
   // that file were gone; but this program never writes one.
   if (settled.vfs_->refused_a_name()) return fail("INVALID_BACKUP");
+  const std::vector<std::string> statistics = DEPOT_TRY(check_schema_pages(copy, limit));
+  if (!statistics.empty()) {
+    DEPOT_TRY_VOID(settled.on_copy([&](Connection& c) { return drop_tables(c, statistics); }));
+    // The statistics loaded with the schema stay in the connection's own
+    // picture of it until it reads the schema anew.
+    DEPOT_TRY_VOID(settled.open_copy());
+  }
+  DEPOT_TRY_VOID(settled.on_copy(leave_log));
+  if (settled.vfs_->refused_a_name()) return fail("INVALID_BACKUP");
   return settled;
+}
+
+Result<void> SettledCandidate::open_copy() {
+  connection_.close();
+  auto connection = Connection::open(path_.string(), SQLITE_OPEN_READWRITE, vfs_->name());
+  if (!connection) return fail(settling_failure(connection.error(), *vfs_));
+  connection_ = std::move(*connection);
+  if (!connection_.distrust_schema()) return fail("STORAGE_ERROR");
+  connection_.limit_statement_time(kCandidateStatementLimit);
+  return {};
+}
+
+Result<void> SettledCandidate::on_copy(const std::function<DbResult<void>(Connection&)>& step) {
+  if (auto done = step(connection_); !done) return fail(settling_failure(done.error(), *vfs_));
+  return {};
 }
 
 }  // namespace depot::database

@@ -1,9 +1,12 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <span>
 
+#include "database/backup.hpp"
 #include "database/candidate_file.hpp"
 #include "database/private_folder.hpp"
 #include "database/private_folder_vfs.hpp"
@@ -29,14 +32,22 @@ inline constexpr std::chrono::minutes kCandidateStatementLimit{5};
 // the candidate. The private folder goes with the object.
 class SettledCandidate {
  public:
+  // Before SQLite loads the settled copy's schema, that schema is read from
+  // its pages: it must define nothing but the program's own objects and the
+  // tables SQLite keeps for itself, in SQLite's own words, and the planner's
+  // statistics are dropped from the copy, so that nothing the file defines
+  // runs or steers a query.
+  //
   // INVALID_PATH when nothing is at `path` or it is one of the `live` files
   // (the live database or its log, under another name or mount), as is a
   // file beside it; INVALID_BACKUP when it is no plain file, a file is larger
-  // than a candidate may be, its log names a file outside the copy, or SQLite
-  // cannot settle the copy or could not write it; INCOMPATIBLE_DATABASE when
-  // SQLite sees no database in it; STORAGE_ERROR when the temporary folder
-  // lacks the room or rights to make or settle the copy.
-  static Result<SettledCandidate> settle(const std::filesystem::path& path, std::span<const FileIdentity> live);
+  // than `limit`, the settled copy's pages are, its log names a file outside
+  // the copy, its schema pages do not parse, or SQLite cannot settle the copy
+  // or could not write it; INCOMPATIBLE_DATABASE when SQLite sees no database
+  // in it or its schema holds anything else; STORAGE_ERROR when the temporary
+  // folder lacks the room or rights to make or settle the copy.
+  static Result<SettledCandidate> settle(const std::filesystem::path& path, std::span<const FileIdentity> live,
+                                         std::uintmax_t limit = kMaxBackupBytes);
 
   SettledCandidate(SettledCandidate&& other) noexcept = default;
   SettledCandidate& operator=(SettledCandidate&&) = delete;
@@ -49,6 +60,10 @@ class SettledCandidate {
  private:
   SettledCandidate(PrivateFolder folder, std::filesystem::path path)
       : folder_(std::move(folder)), path_(std::move(path)) {}
+  // (Re)opens the connection on the copy.
+  Result<void> open_copy();
+  // Runs `step` on the copy, its failure told as settling tells it.
+  Result<void> on_copy(const std::function<DbResult<void>(Connection&)>& step);
 
   // Destroyed in reverse: the connection before its file system, the file
   // system before the folder.

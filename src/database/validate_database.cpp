@@ -57,6 +57,14 @@ constexpr const char* kLedgerMismatch =
 constexpr const char* kAdministratorRole =
     "SELECT EXISTS(SELECT 1 FROM roles WHERE id='admin' AND name='Administrator' AND active=1)";
 
+// A file from outside names the role byte for byte, as the rule that gives it
+// every permission reads it: restored under "ADMINISTRATOR" (which the
+// column's own collation takes for the same name), it would leave nobody
+// able to restore another backup. The program's own file keeps starting,
+// so that its other users can go on working.
+constexpr const char* kExactAdministratorRole =
+    "SELECT EXISTS(SELECT 1 FROM roles WHERE id='admin' AND name='Administrator' COLLATE BINARY AND active=1)";
+
 // SQLite's bookkeeping tables may appear in a sound file (AUTOINCREMENT,
 // ANALYZE) and are never compared; every other object with a definition is.
 constexpr const char* kSchemaObjects =
@@ -96,22 +104,6 @@ Result<void> check_structure(Connection& connection) {
   auto mismatch = query_exists(connection, kLedgerMismatch, {});
   if (!mismatch || *mismatch) return fail("INVALID_BACKUP");
   return {};
-}
-
-// Every object of the schema is one of this application's own, verbatim, at
-// schema version 1 or 2; some may be missing, which the checks that follow
-// tell. Reads nothing but the schema table.
-Result<void> check_objects_are_ours(Connection& connection) {
-  auto actual = list_schema_objects(connection);
-  if (!actual) return fail("INCOMPATIBLE_DATABASE");  // no schema SQLite can read
-  for (const std::int64_t version : {2, 1}) {
-    auto reference = DEPOT_TRY(reference_database(version));
-    auto expected = list_schema_objects(reference);
-    if (!expected) return fail("STORAGE_ERROR");
-    const auto ours = [&](const SchemaObject& object) { return std::ranges::find(*expected, object) != expected->end(); };
-    if (std::ranges::all_of(*actual, ours)) return {};
-  }
-  return fail("INCOMPATIBLE_DATABASE");
 }
 
 // Validation reads every page of the file, some of them several times (the
@@ -171,7 +163,6 @@ DbResult<std::vector<SchemaObject>> list_schema_objects(Connection& connection) 
 
 Result<void> validate_database(Connection& connection, FileOrigin origin) {
   LargePageCache cache(connection);
-  if (origin == FileOrigin::outside) DEPOT_TRY_VOID(check_objects_are_ours(connection));
   const std::int64_t version = DEPOT_TRY(identity_version(connection));
   DEPOT_TRY_VOID(check_integrity(connection));
   DEPOT_TRY_VOID(check_structure(connection));
@@ -183,7 +174,8 @@ Result<void> validate_database(Connection& connection, FileOrigin origin) {
   if (*actual != *expected) return fail("INCOMPATIBLE_DATABASE");
   if (origin == FileOrigin::outside) DEPOT_TRY_VOID(check_stored_types(connection, reference));
   reference.close();
-  auto administrator = query_exists(connection, kAdministratorRole, {});
+  auto administrator =
+      query_exists(connection, origin == FileOrigin::outside ? kExactAdministratorRole : kAdministratorRole, {});
   if (!administrator || !*administrator) return fail("INVALID_BACKUP");
   return {};
 }

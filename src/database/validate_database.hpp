@@ -22,13 +22,11 @@ struct SchemaObject {
 DbResult<std::vector<SchemaObject>> list_schema_objects(Connection& connection);
 
 // Where the checked file comes from. A file from outside (a backup
-// candidate) is read with more care: before any of its tables is read, its
-// schema must hold nothing but this application's own objects, verbatim, so
-// that no view, index, trigger or generated column of another's making ever
-// runs; and it is refused for a REAL or a BLOB where its column holds
-// integers or text. The program's own file is checked in the usual order,
-// and a value another tool wrote there never locks the user out: only what
-// reads it fails.
+// candidate, whose schema was read from its pages when it was settled) is
+// refused for a REAL or a BLOB where its column holds integers or text, and
+// its administrator role must bear its name in exactly the same letters. The
+// program's own file is checked in the usual order, and a value another tool
+// wrote there never locks the user out: only what reads it fails.
 enum class FileOrigin { own, outside };
 
 // Proves that the open database is this application's, undamaged and of

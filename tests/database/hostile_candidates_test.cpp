@@ -1,7 +1,9 @@
 // Backup candidates crafted to make SQLite work for them: a rollback journal
 // that names another file for SQLite to read and delete, schema objects that
-// run costly or endless SQL when a check reads the tables, rows that break the
-// schema's own constraints, and a header that forbids writing. Each is
+// run costly or endless SQL when a check reads the tables (SQLite's own
+// tables among them), statistics that steer every query, rows that break the
+// schema's own constraints, a header that forbids writing, and a log that
+// makes the candidate larger than it may be. Each is
 // answered within moments, the same way by inspection and by restore, and no
 // file outside the candidate's private copy changes.
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +26,8 @@
 
 #include "backup_fixture.hpp"
 #include "database/backup.hpp"
+#include "database/open_database.hpp"
+#include "database/settled_candidate.hpp"
 #include "support/special_files.hpp"
 
 namespace depot::database::testing {
@@ -215,6 +220,24 @@ std::string literal(const std::string& text) {
   return quoted + "'";
 }
 
+// Gives the table `name` the definition `sql` in the schema table, under the
+// name `as` (SQLite itself makes its own tables only under their names).
+std::string redefined(const std::string& name, const std::string& as, const std::string& sql) {
+  return "PRAGMA writable_schema=ON; UPDATE sqlite_master SET name=" + literal(as) + ",tbl_name=" + literal(as) +
+         ",sql=" + literal(sql) + " WHERE name=" + literal(name) + "; PRAGMA writable_schema=OFF;";
+}
+
+// Rows 1 to `count` as `n(i)`.
+std::string numbers(int count) {
+  return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(count) + ") ";
+}
+
+// kCostlyCondition on a column of SQLite's own tables.
+std::string costly(const std::string& column) {
+  std::string condition = kCostlyCondition;
+  return condition.replace(condition.find("name"), 4, column);
+}
+
 TEST_F(HostileCandidates, SchemaObjectsOfTheirOwnNeverRun) {
   const fs::path good = make_backup("good.db");
   const Crafting cases[] = {
@@ -232,6 +255,24 @@ TEST_F(HostileCandidates, SchemaObjectsOfTheirOwnNeverRun) {
            "ALTER TABLE products ADD COLUMN costly INTEGER AS (1) VIRTUAL; PRAGMA writable_schema=ON; "
            "UPDATE sqlite_master SET sql=replace(sql,'AS (1) VIRTUAL'," +
            literal(std::string("AS (") + kCostlyCondition + ") VIRTUAL NOT NULL") + ") WHERE name='products';"},
+      // SQLite's own tables defined in words of the file's own: SQLite reads
+      // the statistics as it loads the schema, and checks every table's rows.
+      {"statistics with a costly generated column",
+       "CREATE TABLE stat_rows(tbl,idx,stat); " + numbers(60) +
+           "INSERT INTO stat_rows SELECT 'products','x'||i,'1 1' FROM n;" +
+           redefined("stat_rows", "sqlite_stat1",
+                     "CREATE TABLE sqlite_stat1(tbl,idx,stat AS (CASE WHEN " + costly("tbl") + " THEN '1 1' END))")},
+      {"samples with a costly check",
+       "CREATE TABLE sample_rows(tbl,idx,neq,nlt,ndlt,sample); " + numbers(40) +
+           "INSERT INTO sample_rows SELECT 'products','x'||i,'1','1','1',x'00' FROM n;" +
+           redefined("sample_rows", "sqlite_stat4",
+                     "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample,CHECK(" + costly("tbl") + "))")},
+      {"counters with a costly generated column",
+       "CREATE TABLE counter_rows(name,seq); " + numbers(60) + "INSERT INTO counter_rows SELECT 'x'||i,i FROM n;" +
+           redefined("counter_rows", "sqlite_sequence",
+                     "CREATE TABLE sqlite_sequence(name,seq,costly AS (" + costly("name") + "))")},
+      {"another table under a name SQLite keeps for itself",
+       "CREATE TABLE odd(x); " + redefined("odd", "sqlite_stat2", "CREATE TABLE sqlite_stat2(x)")},
   };
   int n = 0;
   for (const Crafting& c : cases) {
@@ -260,6 +301,9 @@ TEST_F(HostileCandidates, InspectionAndRestoreGiveOneAnswer) {
       {"a product active 7",
        "PRAGMA ignore_check_constraints=ON; INSERT INTO products(id,sku,name,unit_id,active) "
        "VALUES('p1','VIS-1','Vis','piece',7);"},
+      // The rule that gives this role every permission reads its name byte
+      // for byte: restored, nobody could restore or read anything any more.
+      {"the administrator role named in capitals", "UPDATE roles SET name='ADMINISTRATOR' WHERE id='admin';"},
   };
   int n = 0;
   for (const Crafting& c : cases) {
@@ -275,6 +319,84 @@ TEST_F(HostileCandidates, InspectionAndRestoreGiveOneAnswer) {
   write_file_bytes(outside / "unwritable.db", bytes);
   EXPECT_EQ(error_of("backup.inspect", outside / "unwritable.db"), "INVALID_BACKUP");
   EXPECT_EQ(error_of("backup.restore", outside / "unwritable.db"), "INVALID_BACKUP");
+}
+
+// One row of statistics on a file of 20,000 products with one entry each, as
+// ANALYZE would write it but saying that the balances hold one row: trusted,
+// it makes the ledger check read every balance for each product.
+TEST_F(HostileCandidates, StatisticsAreDroppedBeforeTheChecksAndNeverRestored) {
+  const fs::path good = make_backup("good.db");
+  const fs::path candidate = crafted(
+      good, outside / "analyzed.db",
+      "INSERT INTO warehouses(id,name,code) VALUES('w-main','Dépôt central','DEP-C'); " + numbers(20000) +
+          "INSERT INTO products(id,sku,name,unit_id) SELECT 'p'||i,'SKU-'||i,'Produit '||i,'piece' FROM n; "
+          "INSERT INTO documents(id,reference,kind,reason,date,warehouse_id,operator_id) "
+          "VALUES('d1','ENT-2026-000001','entry','Achat','2026-01-05','w-main',(SELECT id FROM users LIMIT 1)); " +
+          numbers(20000) +
+          "INSERT INTO movements(id,document_id,product_id,warehouse_id,kind,quantity,before_quantity,"
+          "after_quantity) SELECT 'm'||i,'d1','p'||i,'w-main','entry',5,0,5 FROM n; "
+          "ANALYZE; DELETE FROM sqlite_stat1; "
+          "INSERT INTO sqlite_stat1 VALUES('balances','sqlite_autoindex_balances_1','1 1 1');");
+  {
+    Watchdog watchdog("inspection of a candidate with statistics");
+    EXPECT_EQ(error_of("backup.inspect", candidate), "");
+  }
+  {
+    Watchdog watchdog("restore of a candidate with statistics");
+    ASSERT_EQ(error_of("backup.restore", candidate), "");
+  }
+  EXPECT_EQ(live_number("SELECT count(*) FROM products"), 20000);
+  constexpr const char* kStatisticsTables =
+      "SELECT count(*) FROM sqlite_master WHERE name LIKE 'sqlite\\_stat%' ESCAPE '\\'";
+  EXPECT_EQ(live_number(kStatisticsTables), 0);
+
+  // The next start reads the restored file without statistics.
+  state.reset();
+  auto reopened = open_main_database(data / "stock.db");
+  ASSERT_TRUE(reopened) << reopened.error();
+  EXPECT_EQ(number(*reopened, kStatisticsTables), 0);
+}
+
+TEST_F(HostileCandidates, TablesAsSqliteDefinesThemPass) {
+  const fs::path good = make_backup("good.db");
+  // SQLite makes its counters' table for any table that asks for one.
+  const fs::path candidate =
+      crafted(good, outside / "counters.db",
+              "CREATE TABLE numbered(id INTEGER PRIMARY KEY AUTOINCREMENT); INSERT INTO numbered DEFAULT VALUES; "
+              "DROP TABLE numbered;");
+  auto raw = open_raw(candidate);
+  ASSERT_EQ(number(raw, "SELECT count(*) FROM sqlite_master WHERE name='sqlite_sequence'"), 1);
+  EXPECT_EQ(error_of("backup.inspect", candidate), "");
+  EXPECT_EQ(error_of("backup.restore", candidate), "");
+}
+
+// The size a candidate may have holds for what its log adds too.
+TEST_F(HostileCandidates, ALogCannotCarryACandidatePastTheSizeLimit) {
+  const fs::path good = make_backup("good.db");
+  const fs::path candidate = outside / "logged.db";
+  fs::copy_file(good, candidate);
+  {
+    auto writer = open_raw(candidate);
+    exec_or_die(writer, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; " + numbers(200) +
+                            "INSERT INTO products(id,sku,name,unit_id,notes) "
+                            "SELECT 'p'||i,'SKU-'||i,'Produit '||i,'piece',printf('%.2000c','n') FROM n;");
+    // Copied while the writer still holds its log, as a copy of a file in use.
+    fs::copy_file(candidate, outside / "copied.db");
+    fs::copy_file(fs::path(candidate).concat("-wal"), outside / "copied.db-wal");
+  }
+  const fs::path copied = outside / "copied.db";
+  const auto file_size = fs::file_size(copied);
+  const auto log_size = fs::file_size(fs::path(copied).concat("-wal"));
+  ASSERT_GT(log_size, 400'000u);
+  const auto live = live_file_identities(state->connection);
+
+  // Each file within the limit, the two together past it.
+  auto past = SettledCandidate::settle(copied, live, std::max(file_size, log_size) + 4096);
+  ASSERT_FALSE(past);
+  EXPECT_EQ(past.error(), "INVALID_BACKUP");
+  auto settled = SettledCandidate::settle(copied, live);
+  ASSERT_TRUE(settled) << settled.error();
+  EXPECT_EQ(number(settled->connection(), "SELECT count(*) FROM products"), 200);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The rows of a database file's schema table, read straight from its pages
+// without SQLite: when SQLite loads a schema it runs some of what the file
+// defines (it reads the statistics table through that table's own
+// definition), so a file from outside has its schema looked at this way
+// first. Only the schema table's b-tree is read, each page at most once, and
+// a file that does not parse is refused rather than guessed at.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace depot::database {
+
+// One row of the schema table; a value that is not text reads as nothing.
+struct StoredSchemaRow {
+  std::optional<std::string> type;
+  std::optional<std::string> name;
+  std::optional<std::string> sql;
+  // Whether `type`, `name` and `sql` each held text or NULL, as SQLite writes them.
+  bool plain = true;
+};
+
+struct StoredSchema {
+  std::uint32_t page_size = 0;
+  // As SQLite counts them: the header's count when it is current, else the
+  // file's length in pages.
+  std::uint64_t page_count = 0;
+  std::vector<StoredSchemaRow> rows;
+};
+
+enum class SchemaPagesFailure {
+  unreadable,  // the file could not be read
+  malformed,   // its header or schema pages do not parse
+  oversized,   // a schema row larger than any definition this program writes
+};
+
+// Reads the schema table of the database file at `path` (a settled file: no
+// log beside it holds any of its pages). An empty file has an empty schema.
+std::expected<StoredSchema, SchemaPagesFailure> read_schema_pages(const std::filesystem::path& path);
+
+}  // namespace depot::database
