@@ -84,7 +84,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
     setScanText('');
     try {
       const product = scannedProduct(await call('products.lookup', { search: code }), code);
-      if (!product) throw new Error('NOT_FOUND');
+      if (!product) throw new Error('UNKNOWN_BARCODE');
       setLines((previous) => linesAfterScan(previous, product));
       setProducts((previous) => (previous.some((row) => row.id === product.id) ? previous : [...previous, product]));
     } catch (reason) {
