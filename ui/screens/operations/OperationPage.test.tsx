@@ -253,6 +253,21 @@ describe('OperationPage: fields by kind', () => {
     expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ destination_id: '', supplier_id: null, client_id: null, reason: 'transferReason' });
   });
 
+  // The engine refuses an empty destination as an unknown warehouse; the form
+  // knows the user chose none and asks for two warehouses instead.
+  it.each([
+    ['no destination', '', fr['error.INVALID_TRANSFER']],
+    ['a destination archived meanwhile', 'w2', fr['error.INACTIVE_REFERENCE']],
+  ])('a transfer posted with %s is answered in the words that fit', async (_case, destination, notice) => {
+    show('transfer', { 'stock.post': () => Promise.reject('INACTIVE_REFERENCE') });
+    await chooseWarehouse();
+    change(field('destination_id'), destination);
+    await fillLine(1, 'p2', '1');
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.transfer'] }));
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
+    expect((await screen.findByRole('alert')).textContent).toContain(notice);
+  });
+
   it('asks for no availability without stock.view and shows "—"', async () => {
     const calls = show('exit', {}, ALL.filter((permission) => permission !== 'stock.view'));
     await chooseWarehouse();
