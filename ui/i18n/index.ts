@@ -36,8 +36,8 @@
  * {{value}}, importReview {{count}}, importSummary {{created}} {{updated}}
  * {{skipped}} {{rejected}}, master.import {{entity}}, master.result
  * {{created}} {{updated}} {{skipped}} {{rejected}} {{total}},
- * master.rowError {{row}} {{message}}. Values are inserted unescaped: React
- * renders them as text.
+ * master.rowError {{row}} {{message}}, documentNote.reversal {{reference}}.
+ * Values are inserted unescaped: React renders them as text.
  */
 import i18next, { type InitOptions, type TFunction } from 'i18next';
 import { initReactI18next } from 'react-i18next';

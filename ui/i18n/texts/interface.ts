@@ -3,9 +3,15 @@ import type { TextRow } from './types';
 /**
  * Texts the interface needs beyond the listed keys: the explanation of a
  * required field left empty, which the web engine would otherwise give in its
- * own (English) words, and the label of the application's version.
+ * own (English) words; the label of the application's version; the reason and
+ * the note the engine stores in English on the documents it writes itself
+ * (shown through screens/documents/engineTexts.ts); and the scanner's answer
+ * to a code that no product has.
  */
 export const interfaceTexts: readonly TextRow[] = [
   ['common.errors.required', 'Ce champ est obligatoire.', 'هذا الحقل مطلوب.'],
   ['version', 'Version', 'الإصدار'],
+  ['documentReason.physicalCount', 'Comptage physique', 'العد الفعلي'],
+  ['documentNote.reversal', 'Annulation du document {{reference}}', 'إلغاء المستند {{reference}}'],
+  ['error.UNKNOWN_BARCODE', 'Aucun produit ne porte ce code-barres ou ce SKU.', 'لا يوجد منتج بهذا الرمز الشريطي أو SKU.'],
 ];

@@ -1,8 +1,8 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { fr } from '../../i18n';
+import { fr, type Language } from '../../i18n';
 import { todayDate } from '../../shell/formats';
-import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
+import { fakeBridge, makeTestI18n, renderWithShell, type RecordedCall } from '../../shell/testing';
 import { argumentsOf, TestSession } from '../testSession';
 import { AnalysisScreen } from './AnalysisScreen';
 import type { AnalysisPage, ReportResult } from './model';
@@ -39,9 +39,10 @@ interface Setup {
   initialAlert?: string;
   report?: (args: Record<string, unknown>) => unknown;
   extra?: Record<string, (args: Record<string, unknown>) => unknown>;
+  language?: Language;
 }
 
-function show({ page, permissions = allRights, initialAlert, report = () => reply(), extra = {} }: Setup): RecordedCall[] {
+function show({ page, permissions = allRights, initialAlert, report = () => reply(), extra = {}, language = 'fr' }: Setup): RecordedCall[] {
   const calls = fakeBridge({
     'catalog.list': (args) => (args.args as { entity: string }).entity === 'warehouses' ? [{ id: 'w1', name: 'Central' }] : [{ id: 'c1', name: 'Boissons' }],
     'products.search': () => [{ id: 'p1', name: 'Produit 1' }],
@@ -52,6 +53,7 @@ function show({ page, permissions = allRights, initialAlert, report = () => repl
     <TestSession permissions={permissions}>
       <AnalysisScreen page={page} initialAlert={initialAlert} />
     </TestSession>,
+    makeTestI18n(language),
   );
   return calls;
 }
@@ -264,6 +266,36 @@ describe('AnalysisScreen rows', () => {
     show({ page: 'stock', permissions: ['reports.view'], report: () => reply({ rows: [stockRow(1)], total: 1 }) });
     const table = await screen.findByRole('table');
     expect(within(table).queryByRole('button', { name: fr.open })).toBeNull();
+  });
+});
+
+describe('AnalysisScreen ledger notes', () => {
+  // A reversal's note is written by the engine in English; a note that only
+  // quotes it is the user's own text.
+  const userNote = 'Contrôle après Reversal: ENT-2026-000001';
+  const movement = (id: string, notes: string) => ({ id, kind: 'adjustment', date: '2026-02-01', sku: 'EAU-1', product: 'Eau', warehouse: 'Central', quantity: -1000, after_quantity: 0, reference: 'AJU-2026-000001', operator: 'Amina', notes });
+  const rows = [movement('m1', 'Reversal: ENT-2026-000001'), movement('m2', userNote)];
+
+  it.each(['fr', 'ar'] as const)('in %s, show a reversal note in the page language in the table, the detail and the printed rows', async (language) => {
+    const { t } = makeTestI18n(language);
+    const shownNote = t('documentNote.reversal', { reference: 'ENT-2026-000001' });
+    const calls = show({
+      page: 'movements',
+      language,
+      report: () => reply({ report: 'movements', rows, total: 2, summary: { entries: 0, exits: 1000 } }),
+      extra: { stock_document: () => ({ ok: true }) },
+    });
+    const table = await screen.findByRole('table');
+    fireEvent.click(await screen.findByRole('button', { name: t('analysis.showColumns') }));
+    expect(await within(table).findByText(shownNote)).toBeTruthy();
+    expect(within(table).getByText(userNote)).toBeTruthy();
+    fireEvent.click(within(table).getAllByRole('button', { name: t('open') })[0]);
+    const detail = await screen.findByRole('region', { name: t('polish.movementDetail') });
+    expect(within(detail).getByText(shownNote)).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: t('rework.print') }));
+    await waitFor(() => expect(calls.some((call) => call.cmd === 'stock_document')).toBe(true));
+    const printed = calls.find((call) => call.cmd === 'stock_document')!.args.args as { rows: unknown[][] };
+    expect(printed.rows.map((row) => row.at(-1))).toEqual([shownNote, userNote]);
   });
 });
 

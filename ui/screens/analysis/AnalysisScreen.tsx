@@ -3,11 +3,13 @@ import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
 import type { Row } from '../../shell/components/cells';
+import { CutText } from '../../shell/components/CutText';
 import { DataTable } from '../../shell/components/DataTable';
 import { Pagination } from '../../shell/components/Pagination';
 import { saveCsvFile } from '../../shell/files';
 import { useSession } from '../../shell/SessionContext';
 import { EntityDetail } from '../documents/EntityDetail';
+import { shownNotes } from '../documents/engineTexts';
 import { PrintActions } from '../print/PrintActions';
 import { AnalysisFilters } from './AnalysisFilters';
 import { AnalysisSummary } from './AnalysisSummary';
@@ -154,6 +156,11 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
         error={failed ? t('common.errorOccurred') : undefined}
         onRetry={retry}
         emptyKey={emptyKeyOf(page, movementView)}
+        // A movement's notes are its document's, which the engine may have written.
+        renderCell={(row, column) => {
+          const notes = column === 'notes' && movementView ? row.notes : null;
+          return typeof notes === 'string' && notes !== '' ? <CutText text={shownNotes(notes, t)} /> : undefined;
+        }}
         headerActions={
           // In the table's header, so the rows start higher on the page.
           <Button

@@ -5,8 +5,9 @@ import { Button } from '../../shell/components/Button';
 import { CutText } from '../../shell/components/CutText';
 import type { Row } from '../../shell/components/cells';
 import { formatDate, formatDateTime, formatQuantity, localeFor } from '../../shell/formats';
+import { shownNotes } from '../documents/engineTexts';
 
-type FieldFormat = 'kind' | 'date' | 'timestamp' | 'quantity' | 'identifier' | 'text';
+type FieldFormat = 'kind' | 'date' | 'timestamp' | 'quantity' | 'identifier' | 'text' | 'notes';
 
 const fields: { key: string; title?: string; format: FieldFormat }[] = [
   { key: 'kind', format: 'kind' },
@@ -20,7 +21,7 @@ const fields: { key: string; title?: string; format: FieldFormat }[] = [
   { key: 'after_quantity', format: 'quantity' },
   { key: 'reference', format: 'identifier' },
   { key: 'operator', format: 'text' },
-  { key: 'notes', format: 'text' },
+  { key: 'notes', format: 'notes' },
 ];
 
 /** The detail of one ledger row; it is drawn above the filters, so it comes into view with the focus when opened. */
@@ -41,8 +42,8 @@ export function MovementDetail({ movement, onClose }: { movement: Row; onClose()
     if (format === 'quantity') return <bdi dir="ltr">{formatQuantity(value as number, i18n.language)}</bdi>;
     // Codes stay whole on one line, cut at their end when too long, with their text as a tooltip.
     if (format === 'identifier') return <CutText text={String(value)} dir="ltr" />;
-    // User text reads in its own direction, whatever the page's.
-    return <bdi dir="auto">{String(value)}</bdi>;
+    // User text reads in its own direction, whatever the page's; the document's notes may be the engine's.
+    return <bdi dir="auto">{format === 'notes' ? shownNotes(String(value), t) : String(value)}</bdi>;
   };
   return (
     <section ref={panel} className="analysis-movement-detail" aria-label={t('polish.movementDetail')}>

@@ -11,11 +11,12 @@ import {
   localeFor,
   valuationCentimes,
 } from '../../shell/formats';
+import { shownNotes } from '../documents/engineTexts';
 import { companyDetails } from '../print/companyDetails';
 import type { PrintCell } from '../print/printDocument';
 import type { PrintTable } from '../print/PrintActions';
 import type { OptionLists } from './useAnalysisData';
-import { filterKeys, type Filters, type ReportResult } from './model';
+import { filterKeys, isMovementView, type Filters, type ReportResult } from './model';
 
 /** The most rows a printed report holds. */
 export const MAX_PRINTED_ROWS = 2000;
@@ -25,7 +26,7 @@ const translatedCells = new Set(['kind', 'status', 'alert']);
 
 const isMissing = (value: unknown) => value === null || value === undefined;
 
-function printedCell(row: Row, column: string, t: TFunction, language: string): PrintCell {
+function printedCell(row: Row, column: string, t: TFunction, language: string, movements: boolean): PrintCell {
   const value = row[column];
   if (quantityCells.has(column)) return isMissing(value) ? '' : formatQuantity(value as number, language);
   if (column === 'purchase_price') return formatMoney(isMissing(value) ? 0 : (value as number), language);
@@ -35,6 +36,8 @@ function printedCell(row: Row, column: string, t: TFunction, language: string): 
   }
   if (isMissing(value)) return null;
   if (translatedCells.has(column)) return t(String(value), { defaultValue: String(value) });
+  // A movement's notes are its document's, which the engine may have written; an inventory line's are the counter's.
+  if (column === 'notes' && movements) return shownNotes(String(value), t);
   if (column === 'date') return formatDate(String(value), localeFor(language));
   if (column === 'created_at') return formatDateTime(String(value), localeFor(language));
   return typeof value === 'number' ? value : String(value);
@@ -85,7 +88,7 @@ export function reportTable(result: ReportResult, { report, columns, filters, op
   return {
     title: t(report === 'stock' ? 'stock' : `report_${report}`),
     headers: columns.map((column) => t(column === 'alert' ? 'alerts' : column)),
-    rows: result.rows.map((row) => columns.map((column) => printedCell(row, column, t, language))),
+    rows: result.rows.map((row) => columns.map((column) => printedCell(row, column, t, language, isMovementView(report)))),
     details: [
       ...companyDetails(result.company, t),
       t(`final.report.${report}`),

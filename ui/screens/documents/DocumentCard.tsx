@@ -12,6 +12,7 @@ import { PrintActions } from '../print/PrintActions';
 import { lineColumns } from './columns';
 import { documentSheet } from './documentSheet';
 import { documentFacts, reversible, textOf, type OpenDocument } from './document';
+import { shownNotes, shownReason } from './engineTexts';
 
 // A date or a reference is read whole: the line wraps around it, never inside it.
 const oneLineFacts = new Set(['date', 'external_reference']);
@@ -38,13 +39,12 @@ export function DocumentCard({ document: openDocument, onClose, onOpenRelated, o
     card.current?.querySelector<HTMLButtonElement>('button')?.focus();
   }, [header.id]);
 
-  const reason = textOf(header.reason);
   const facts = documentFacts(header).map(([labelKey, value]) => [
     labelKey,
-    labelKey === 'date' ? formatDate(value, localeFor(i18n.language)) : labelKey === 'reason' && value ? t(value, { defaultValue: reason }) : value,
+    labelKey === 'date' ? formatDate(value, localeFor(i18n.language)) : labelKey === 'reason' ? shownReason(value, t) : value,
   ]);
   const people: [string, string][] = [['operator', textOf(header.operator)]];
-  if (textOf(header.notes)) people.push(['notes', textOf(header.notes)]);
+  if (textOf(header.notes)) people.push(['notes', shownNotes(textOf(header.notes), t)]);
   const labelledLine = (entries: string[][]) => (
     <p className="document-facts">
       {entries.map(([labelKey, value], index) => (

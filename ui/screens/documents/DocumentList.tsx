@@ -6,6 +6,8 @@ import { CutText } from '../../shell/components/CutText';
 import { DataTable } from '../../shell/components/DataTable';
 import { FormField } from '../../shell/components/FormField';
 import { listColumns, nameColumns, PAGE_SIZE, transferHeadings, type DocumentKind } from './columns';
+import { textOf } from './document';
+import { shownReason } from './engineTexts';
 import type { DocumentList as ListState } from './useDocumentList';
 import { nameById, type NameTables } from './useNameLists';
 
@@ -32,8 +34,8 @@ export function DocumentList({ kind, list, names, onOpen, actions }: DocumentLis
       return name ? <CutText text={name} /> : '—';
     }
     if (column === 'reason') {
-      const reason = row.reason === null || row.reason === undefined ? '' : String(row.reason);
-      return reason ? <CutText text={t(reason, { defaultValue: reason })} /> : '—';
+      const reason = shownReason(textOf(row.reason), t);
+      return reason ? <CutText text={reason} /> : '—';
     }
     return undefined;
   };

@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { fr } from '../../i18n';
-import { fakeBridge, renderWithShell, type RecordedCall } from '../../shell/testing';
+import { fr, labelSeparator, type Language } from '../../i18n';
+import { fakeBridge, makeTestI18n, renderWithShell, type RecordedCall } from '../../shell/testing';
 import { TestSession } from '../../shell/testSession';
 import type { DocumentKind } from './columns';
 import { StockDocumentsView } from './StockDocumentsView';
@@ -13,12 +13,13 @@ const argumentsOf = (calls: RecordedCall[], operation: string) =>
 
 const VIEW = ['stock.view', 'stock.reverse', 'suppliers.view', 'warehouses.view'];
 
-function show(answers: Answers, kind?: DocumentKind, permissions = VIEW) {
+function show(answers: Answers, kind?: DocumentKind, permissions = VIEW, language: Language = 'fr') {
   const calls = fakeBridge({ 'catalog.list': () => [], ...answers });
   renderWithShell(
     <TestSession permissions={permissions}>
       <StockDocumentsView kind={kind} />
     </TestSession>,
+    makeTestI18n(language),
   );
   return calls;
 }
@@ -141,5 +142,53 @@ describe('documents view', { timeout: 30_000 }, () => {
       confirmed: true,
     });
     await waitFor(() => expect(argumentsOf(calls, 'commercial.documents')).toHaveLength(2));
+  });
+});
+
+// An inventory's validation and a reversal are documents the engine writes
+// itself, with an English reason or note that is stored as it stands.
+describe('documents the engine wrote', { timeout: 30_000 }, () => {
+  const header = { date: '2026-12-01', warehouse: 'Casa', warehouse_id: 'w1', operator: 'Amina', external_reference: '', status: 'validated' };
+  const inventory = {
+    header: { ...header, id: 'd3', reference: 'INV-2026-000001', kind: 'inventory', reason: 'Physical count', notes: '' },
+    lines: [],
+    company: [],
+    related: [],
+  };
+  const reversal = {
+    header: { ...header, id: 'd2', reference: 'AJU-2026-000001', kind: 'adjustment', reason: 'Erreur de saisie', notes: 'Reversal: ENT-2026-000001' },
+    lines: [],
+    company: [],
+    related: [{ id: 'd1', reference: 'ENT-2026-000001' }],
+  };
+
+  it.each([
+    ['fr', 'an inventory', 'reason', 'Physical count', inventory],
+    ['ar', 'an inventory', 'reason', 'Physical count', inventory],
+    ['fr', 'a reversal', 'notes', 'Reversal', reversal],
+    ['ar', 'a reversal', 'notes', 'Reversal', reversal],
+  ] as const)('in %s, %s shows its %s in the page language on the card and on paper', async (language, _name, field, english, opened) => {
+    const { t } = makeTestI18n(language);
+    const shownText = field === 'reason' ? t('documentReason.physicalCount') : t('documentNote.reversal', { reference: 'ENT-2026-000001' });
+    const calls = show(
+      {
+        'commercial.documents': () => [{ ...opened.header }],
+        'commercial.document': () => opened,
+        stock_document: () => ({ ok: true }),
+      },
+      undefined,
+      [...VIEW, 'reports.export'],
+      language,
+    );
+    fireEvent.click(await screen.findByRole('button', { name: `${t('open')} ${opened.header.reference}` }));
+    const card = await screen.findByRole('article', { name: opened.header.reference });
+    const facts = [...card.querySelectorAll('.document-facts')].map((line) => line.textContent);
+    expect(facts).toEqual(expect.arrayContaining([expect.stringContaining(`${t(field)}${labelSeparator(language)}${shownText}`)]));
+    expect(card.textContent).not.toContain(english);
+    fireEvent.click(within(card).getByRole('button', { name: t('rework.print') }));
+    await waitFor(() => expect(calls.some((call) => call.cmd === 'stock_document')).toBe(true));
+    const printed = calls.find((call) => call.cmd === 'stock_document')!.args.args as { details: string[] };
+    expect(printed.details).toContain(`${t(field)}: ${shownText}`);
+    expect(printed.details.join('\n')).not.toContain(english);
   });
 });

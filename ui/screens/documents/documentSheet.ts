@@ -5,11 +5,17 @@ import { formatMoney, formatQuantity } from '../../shell/formats';
 import { companyDetails } from '../print/companyDetails';
 import type { PrintTable } from '../print/PrintActions';
 import { textOf, type OpenDocument } from './document';
+import { shownNotes, shownReason } from './engineTexts';
 
 const sheetColumns = ['sku', 'name', 'warehouse', 'unit', 'quantity', 'unit_cost'];
 
 const headerFacts = ['kind', 'reason', 'date', 'warehouse', 'destination', 'supplier', 'client', 'external_reference', 'operator', 'notes'];
-const translatedFacts = new Set(['kind', 'reason']);
+/** How a fact's stored value reads on paper, where it is not the value itself. */
+const shownFacts: Record<string, (value: string, t: TFunction) => string> = {
+  kind: (value, t) => t(value, { defaultValue: value }),
+  reason: shownReason,
+  notes: shownNotes,
+};
 
 const fileStems: Record<string, string> = { entry: 'Entree', exit: 'Sortie', transfer: 'Transfert', adjustment: 'Ajustement' };
 
@@ -20,7 +26,7 @@ export function documentSheet({ header, lines, company }: OpenDocument, t: TFunc
     .filter((key) => textOf(header[key]) !== '')
     .map((key) => {
       const value = textOf(header[key]);
-      return `${t(key)}: ${translatedFacts.has(key) ? t(value, { defaultValue: value }) : value}`;
+      return `${t(key)}: ${shownFacts[key]?.(value, t) ?? value}`;
     });
   return {
     title: `${t(kind, { defaultValue: kind })} · ${reference}`,

@@ -8,7 +8,7 @@ import { useLeaveGuard, useLeaveQuestion } from '../../shell/components/useLeave
 import { todayDate } from '../../shell/formats';
 import { preferredWarehouseId } from '../preferences/preferences';
 import { useSession } from '../../shell/SessionContext';
-import { buildDocument, type StockDocument } from './document';
+import { buildDocument, postingFailure, type StockDocument } from './document';
 import { defaultReason, emptyLine, MAX_LINES, type LineDraft, type OperationHeader, type OperationKind, type ProductRow } from './model';
 import { OperationHeaderFields } from './OperationHeaderFields';
 import { OperationLines } from './OperationLines';
@@ -84,7 +84,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
     setScanText('');
     try {
       const product = scannedProduct(await call('products.lookup', { search: code }), code);
-      if (!product) throw new Error('NOT_FOUND');
+      if (!product) throw new Error('UNKNOWN_BARCODE');
       setLines((previous) => linesAfterScan(previous, product));
       setProducts((previous) => (previous.some((row) => row.id === product.id) ? previous : [...previous, product]));
     } catch (reason) {
@@ -116,7 +116,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
       setOpening(snapshot(cleared, fresh));
       onPosted();
     } catch (reason) {
-      fail(reason);
+      fail(postingFailure(document, reason));
     } finally {
       setBusy(false);
     }

@@ -31,7 +31,7 @@ export function OperationHeaderFields({ kind, header, lists, onChange }: Props) 
         <RecordSelect name="warehouse_id" value={header.warehouse_id} rows={lists.warehouses} onChange={(warehouse_id) => onChange({ warehouse_id })} />
       </FormField>
       {kind === 'transfer' && (
-        // Not required here: a transfer sent without a destination is refused by the back end as INVALID_TRANSFER.
+        // Not required here: the back end refuses a transfer without a destination, and the form then asks for two warehouses.
         <FormField label={t('polish.destination')}>
           <RecordSelect
             name="destination_id"

@@ -1,9 +1,9 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { fr } from '../../i18n';
+import { fr, type Language } from '../../i18n';
 import { todayDate } from '../../shell/formats';
 import type { PageId } from '../../shell/navigation';
-import { fakeBridge, renderWithShell, wholeText, type RecordedCall } from '../../shell/testing';
+import { fakeBridge, makeTestI18n, renderWithShell, wholeText, type RecordedCall } from '../../shell/testing';
 import { argumentsOf, TestSession } from '../testSession';
 import { OperationPage } from './OperationPage';
 
@@ -38,12 +38,13 @@ function answers(extra: Answers = {}): Answers {
   };
 }
 
-function show(page: PageId, extra: Answers = {}, permissions = ALL): RecordedCall[] {
+function show(page: PageId, extra: Answers = {}, permissions = ALL, language: Language = 'fr'): RecordedCall[] {
   const calls = fakeBridge(answers(extra));
   renderWithShell(
     <TestSession permissions={permissions}>
       <OperationPage page={page} params={{ create: true }} navigate={() => {}} signOutLocally={() => {}} />
     </TestSession>,
+    makeTestI18n(language),
   );
   return calls;
 }
@@ -205,14 +206,20 @@ describe('OperationPage: scanner', () => {
     expect(argumentsOf(calls, 'stock.post')[0].lines).toEqual([{ product_id: 'p1', quantity: 3000, unit_cost: 1250 }]);
   });
 
-  // NOT_FOUND has no text of its own: the notice reads the generic failure message.
-  it('reports NOT_FOUND for an unknown code and leaves the lines alone', async () => {
-    show('entry');
-    await fillLine(1, 'p2', '4');
-    scan('inconnu');
-    expect(await screen.findByText(fr['common.errorOccurred'])).toBeTruthy();
-    expect((screen.getByLabelText(`${fr.product_id} 1`) as HTMLSelectElement).value).toBe('p2');
-    expect((screen.getByLabelText(`${fr.quantity} 1`) as HTMLInputElement).value).toBe('4');
+  it.each(['fr', 'ar'] as const)('in %s, says that no product has an unknown code and leaves the lines alone', async (language) => {
+    const { t } = makeTestI18n(language);
+    show('entry', {}, ALL, language);
+    await screen.findAllByRole('option', { name: `${tea.sku} · ${tea.name}` });
+    change(screen.getByLabelText(`${t('product_id')} 1`), 'p2');
+    change(screen.getByLabelText(`${t('quantity')} 1`), '4');
+    const scanner = screen.getByLabelText(t('scan'));
+    change(scanner, 'inconnu');
+    fireEvent.keyDown(scanner, { key: 'Enter' });
+    const notice = await screen.findByRole('alert');
+    expect(notice.textContent).toContain(t('error.UNKNOWN_BARCODE'));
+    expect(notice.textContent).not.toContain(t('common.errorOccurred'));
+    expect((screen.getByLabelText(`${t('product_id')} 1`) as HTMLSelectElement).value).toBe('p2');
+    expect((screen.getByLabelText(`${t('quantity')} 1`) as HTMLInputElement).value).toBe('4');
   });
 });
 
@@ -244,6 +251,21 @@ describe('OperationPage: fields by kind', () => {
     fireEvent.click(within(dialog).getByRole('button', { name: fr['common.confirm'] }));
     await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
     expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ destination_id: '', supplier_id: null, client_id: null, reason: 'transferReason' });
+  });
+
+  // The engine refuses an empty destination as an unknown warehouse; the form
+  // knows the user chose none and asks for two warehouses instead.
+  it.each([
+    ['no destination', '', fr['error.INVALID_TRANSFER']],
+    ['a destination archived meanwhile', 'w2', fr['error.INACTIVE_REFERENCE']],
+  ])('a transfer posted with %s is answered in the words that fit', async (_case, destination, notice) => {
+    show('transfer', { 'stock.post': () => Promise.reject('INACTIVE_REFERENCE') });
+    await chooseWarehouse();
+    change(field('destination_id'), destination);
+    await fillLine(1, 'p2', '1');
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.transfer'] }));
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
+    expect((await screen.findByRole('alert')).textContent).toContain(notice);
   });
 
   it('asks for no availability without stock.view and shows "—"', async () => {
