@@ -6,7 +6,7 @@ import { useNotifications } from './notifications';
 import { applyLanguage, PREFERENCES_EVENT, storedDarkTheme, storeLanguage, storeTheme } from './preferences';
 import { PageContent } from './PageContent';
 import { invokeCommand } from './bridge';
-import { callOperation, currentSession, isCurrentSession, onSessionTokenChange, sessionCall, setSessionToken, type Session } from './session';
+import { callOperation, currentSession, isCurrentSession, logOutOf, onSessionTokenChange, sessionCall, setSessionToken, type Session } from './session';
 import { SessionContext, useFail, type NavigationGuard, type SessionContextValue, type SessionUser } from './SessionContext';
 import { Sidebar } from './Sidebar';
 import { TopBar } from './TopBar';
@@ -240,9 +240,11 @@ export function AppShell() {
   const logout = () => {
     setMenuOpen(false);
     throughGuard(() => {
-      callOperation('auth.logout')
-        .catch(fail)
-        .finally(signOutLocally);
+      // The session ends in the page first, so that nothing of it goes out
+      // once the engine has let its token go; the engine is told afterwards.
+      const ended = currentSession();
+      signOutLocally();
+      logOutOf(ended).catch(fail);
     });
   };
 
