@@ -1,6 +1,7 @@
-// Signing out, once per interface language: the session ends in the page at
-// once, so that a click made while the engine still answers auth.logout sends
-// nothing of it, and nothing says that the session expired.
+// Sessions that end on purpose, once per interface language: signing out ends
+// the session in the page at once, so that a click made while the engine still
+// answers auth.logout sends nothing of it; users who change their own account
+// are told so on the sign-in page. Neither says that the session expired.
 import assert from 'node:assert/strict';
 import { ADMIN, openAsAdmin } from './administrator.mjs';
 import { test } from './harness.mjs';
@@ -11,12 +12,24 @@ const texts = {
     userMenu: 'Menu du compte',
     logout: 'Déconnexion',
     products: 'Produits',
+    users: 'Utilisateurs',
+    rowActions: 'Actions pour',
+    edit: 'Modifier',
+    save: 'Enregistrer',
+    dashboard: 'Tableau de bord',
+    accountChanged: 'Votre compte a été modifié. Reconnectez-vous.',
   },
   ar: {
     signIn: 'تسجيل الدخول',
     userMenu: 'قائمة الحساب',
     logout: 'تسجيل الخروج',
     products: 'المنتجات',
+    users: 'المستخدمون',
+    rowActions: 'إجراءات',
+    edit: 'تعديل',
+    save: 'حفظ',
+    dashboard: 'لوحة القيادة',
+    accountChanged: 'تم تعديل حسابك. سجل الدخول مجدداً.',
   },
 };
 
@@ -68,5 +81,24 @@ for (const language of ['fr', 'ar']) {
     );
     assert.deepEqual(await host.request('auth.me', {}, token), { err: 'UNAUTHORIZED' });
     assert.ok(await page.getByRole('button', { name: t.signIn }).isVisible());
+  });
+
+  test(`[${language}] saving one's own user record with a new password: the sign-in page says the account changed, and the new password signs in`, async ({ page, openApp, host }) => {
+    assert.deepEqual(await host.request('auth.setup', ADMIN), { ok: { ok: true } });
+    await openAsAdmin(page, openApp, language);
+    await page.getByRole('navigation').getByRole('button', { name: t.users, exact: true }).click();
+    await page.getByRole('button', { name: `${t.rowActions} ${ADMIN.name}` }).click();
+    await page.getByRole('menuitem', { name: t.edit }).click();
+    const password = 'un-nouveau-mot-de-passe';
+    await page.locator('input[name="password"]').fill(password);
+    await page.getByRole('button', { name: t.save, exact: true }).click();
+    await page.getByRole('button', { name: t.signIn }).waitFor();
+    await page.waitForTimeout(500);
+    assert.deepEqual(await page.locator('.toast').allInnerTexts(), [t.accountChanged]);
+
+    await page.locator('input[name="username"]').fill(ADMIN.username);
+    await page.locator('input[name="password"]').fill(password);
+    await page.getByRole('button', { name: t.signIn }).click();
+    await page.getByRole('heading', { level: 1, name: t.dashboard }).waitFor();
   });
 }

@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { useEffect, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { AppShell, CLOSE_REQUEST_EVENT, passwordLengthOk } from './AppShell';
@@ -8,6 +8,7 @@ import { screens } from './screens';
 import { fr } from '../i18n';
 import { currentSessionToken, setSessionToken, type CallOperation } from './session';
 import { useSession } from './SessionContext';
+import { chooseRowAction } from '../screens/catalog/catalogueTestSupport';
 import { fakeBridge, heldAnswer, makeTestI18n, renderWithShell, shownNotices, signInThroughForm, signOutThroughMenu, type RecordedCall } from './testing';
 
 const user = (permissions: string[]) => ({ id: 'u1', name: 'Amina', username: 'amina', role_id: 'r1', permissions });
@@ -384,6 +385,9 @@ describe('sessions', () => {
 });
 
 describe('sessions that end on purpose', () => {
+  const amina = { id: 'u1', name: 'Amina', username: 'amina', role_id: 'r1', active: 1 };
+  const karim = { id: 'u2', name: 'Karim', username: 'karim', role_id: 'r1', active: 1 };
+
   /** Loads as soon as it is shown, as every list does. */
   function Loads() {
     const { call, fail } = useSession();
@@ -463,6 +467,61 @@ describe('sessions that end on purpose', () => {
       token: null,
     });
     expect(screen.getByRole('button', { name: fr.signIn })).toBeTruthy();
+  });
+
+  const roles = [{ id: 'r1', name: 'Gérant', active: 1, permissions: '["users.manage"]' }];
+  const field = (name: string) => document.querySelector<HTMLInputElement>(`[name="${name}"]`)!;
+  const changes = {
+    'saves with a new password': async (name: string) => {
+      await chooseRowAction(name, fr.edit);
+      fireEvent.change(field('password'), { target: { value: 'nouveau-mot-de-passe' } });
+      fireEvent.click(screen.getByRole('button', { name: fr.save }));
+    },
+    archives: async (name: string) => {
+      await chooseRowAction(name, fr.archive);
+      fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
+    },
+  };
+
+  it.each([
+    ['saving their own user record with a new password sends them to sign in again, told that their account changed', 'saves with a new password', amina, true],
+    ['archiving their own user record sends them to sign in again, told that their account changed', 'archives', amina, true],
+    ["saving another user's record keeps them signed in", 'saves with a new password', karim, false],
+  ] as const)('%s', async (_, change, record, ownRecord) => {
+    // The engine ends the sessions of the user whose record was saved or archived.
+    const endsIfOwn = (id: unknown, end: () => void) => {
+      if (id === amina.id) end();
+    };
+    const calls = engine(['users.manage', 'roles.manage'], {
+      'catalog.list': ({ args }) => (args.entity === 'roles' ? roles : [amina, karim]),
+      'catalog.save': ({ args }, end) => {
+        const id = (args.record as { id: string }).id;
+        endsIfOwn(id, end);
+        return { id };
+      },
+      'catalog.delete': ({ args }, end) => {
+        endsIfOwn(args.id, end);
+        return { ok: true };
+      },
+    });
+    renderWithShell(<AppShell />);
+    await signInThroughForm('amina');
+    await changes[change](record.name);
+    const written = await waitFor(() => {
+      const index = calls.findIndex((call) => ['catalog.save', 'catalog.delete'].includes(String(call.args.operation)));
+      expect(index).toBeGreaterThanOrEqual(0);
+      return index;
+    });
+    await act(async () => {});
+
+    if (ownRecord) {
+      expect(await screen.findByRole('button', { name: fr.signIn })).toBeTruthy();
+      expect({ notices: shownNotices(), sentAfter: sentSince(calls, written + 1) }).toEqual({ notices: [fr['session.accountChanged']], sentAfter: [] });
+    } else {
+      expect(await screen.findByText(fr.saved)).toBeTruthy();
+      expect(shownNotices()).toEqual([fr.saved]);
+      expect(screen.queryByRole('button', { name: fr.signIn })).toBeNull();
+    }
   });
 });
 

@@ -53,7 +53,7 @@ function send(operation: string, args: CommandArgs, token: string | null): Promi
 }
 
 /** What waits on a call of an ended session waits for ever: the flow that made it stops there. */
-const neverSettles = () => new Promise<never>(() => {});
+export const neverSettles = () => new Promise<never>(() => {});
 
 /** Calls that go out with `token` only while `session` is the current one, and settle only if it still is. */
 function callWhileCurrent(session: Session, token: string | null): CallOperation {
