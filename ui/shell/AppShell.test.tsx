@@ -1,5 +1,5 @@
-import { act, fireEvent, screen, waitFor } from '@testing-library/react';
-import { useState } from 'react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { useEffect, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { AppShell, CLOSE_REQUEST_EVENT, passwordLengthOk } from './AppShell';
 import { setTransportForTests } from './bridge';
@@ -8,7 +8,8 @@ import { screens } from './screens';
 import { fr } from '../i18n';
 import { currentSessionToken, setSessionToken, type CallOperation } from './session';
 import { useSession } from './SessionContext';
-import { fakeBridge, heldAnswer, makeTestI18n, renderWithShell, shownNotices, signInThroughForm, signOutThroughMenu } from './testing';
+import { chooseRowAction } from '../screens/catalog/catalogueTestSupport';
+import { fakeBridge, heldAnswer, makeTestI18n, renderWithShell, shownNotices, signInThroughForm, signOutThroughMenu, type RecordedCall } from './testing';
 
 const user = (permissions: string[]) => ({ id: 'u1', name: 'Amina', username: 'amina', role_id: 'r1', permissions });
 
@@ -380,6 +381,147 @@ describe('sessions', () => {
     expect(await screen.findByRole('button', { name: fr.signIn })).toBeTruthy();
     expect(shownNotices()).toEqual([fr['error.UNAUTHORIZED']]);
     expect(currentSessionToken()).toBeNull();
+  });
+});
+
+describe('sessions that end on purpose', () => {
+  const amina = { id: 'u1', name: 'Amina', username: 'amina', role_id: 'r1', active: 1 };
+  const karim = { id: 'u2', name: 'Karim', username: 'karim', role_id: 'r1', active: 1 };
+
+  /** Loads as soon as it is shown, as every list does. */
+  function Loads() {
+    const { call, fail } = useSession();
+    useEffect(() => {
+      call('load').catch(fail);
+    }, [call, fail]);
+    return null;
+  }
+
+  beforeEach(() => {
+    screens.products = () => null;
+    screens.units = () => <Loads />;
+  });
+  afterEach(() => {
+    delete screens.products;
+    delete screens.units;
+    setSessionToken(null);
+  });
+
+  type Answer = (request: { token: string; args: Record<string, unknown> }, end: () => void) => unknown;
+
+  /**
+   * Signs Amina in and, as the engine does, answers UNAUTHORIZED to a call
+   * whose token it no longer holds; `end` removes the calling session.
+   */
+  function engine(permissions: string[], answers: Record<string, Answer>) {
+    let live: string | null = null;
+    return fakeBridge({
+      'app.info': () => info(true),
+      'auth.login': () => {
+        live = 'token-amina';
+        return { token: live, user: user(permissions) };
+      },
+      ...Object.fromEntries(
+        Object.entries(answers).map(([name, answer]) => [
+          name,
+          (request: Record<string, unknown>) => {
+            const token = String(request.token);
+            const end = () => {
+              if (live === token) live = null;
+            };
+            if (name !== 'auth.logout' && token !== live) return Promise.reject('UNAUTHORIZED');
+            return answer({ token, args: request.args as Record<string, unknown> }, end);
+          },
+        ]),
+      ),
+    });
+  }
+  const sentSince = (calls: RecordedCall[], from: number) => calls.slice(from).map((call) => [call.args.operation, call.args.token]);
+
+  it('signing out ends the session at once: a click right after it sends nothing, and nothing says the session expired', async () => {
+    const logout = heldAnswer();
+    const calls = engine(['products.view', 'units.view'], {
+      'auth.logout': (_, end) => {
+        end();
+        return logout.promise;
+      },
+      load: () => ({ rows: [] }),
+    });
+    renderWithShell(<AppShell />);
+    await signInThroughForm('amina');
+    fireEvent.click(screen.getByRole('button', { name: new RegExp(fr['rework.userMenu']) }));
+    const chosenAt = calls.length;
+    fireEvent.click(screen.getByRole('menuitem', { name: fr.logout }));
+    const signInShownAtOnce = screen.queryByRole('button', { name: fr.signIn }) !== null;
+    // A sidebar entry still drawn would be clicked in the same moment.
+    const units = [...document.querySelectorAll<HTMLButtonElement>('.sidebar-link')].find((link) => link.textContent === fr.units);
+    if (units) fireEvent.click(units);
+    await act(async () => {});
+    await act(async () => logout.resolve({ ok: true }));
+    await act(async () => {});
+
+    expect({ signInShownAtOnce, sent: sentSince(calls, chosenAt), notices: shownNotices(), token: currentSessionToken() }).toEqual({
+      signInShownAtOnce: true,
+      sent: [['auth.logout', 'token-amina']],
+      notices: [],
+      token: null,
+    });
+    expect(screen.getByRole('button', { name: fr.signIn })).toBeTruthy();
+  });
+
+  const roles = [{ id: 'r1', name: 'Gérant', active: 1, permissions: '["users.manage"]' }];
+  const field = (name: string) => document.querySelector<HTMLInputElement>(`[name="${name}"]`)!;
+  const changes = {
+    'saves with a new password': async (name: string) => {
+      await chooseRowAction(name, fr.edit);
+      fireEvent.change(field('password'), { target: { value: 'nouveau-mot-de-passe' } });
+      fireEvent.click(screen.getByRole('button', { name: fr.save }));
+    },
+    archives: async (name: string) => {
+      await chooseRowAction(name, fr.archive);
+      fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
+    },
+  };
+
+  it.each([
+    ['saving their own user record with a new password sends them to sign in again, told that their account changed', 'saves with a new password', amina, true],
+    ['archiving their own user record sends them to sign in again, told that their account changed', 'archives', amina, true],
+    ["saving another user's record keeps them signed in", 'saves with a new password', karim, false],
+  ] as const)('%s', async (_, change, record, ownRecord) => {
+    // The engine ends the sessions of the user whose record was saved or archived.
+    const endsIfOwn = (id: unknown, end: () => void) => {
+      if (id === amina.id) end();
+    };
+    const calls = engine(['users.manage', 'roles.manage'], {
+      'catalog.list': ({ args }) => (args.entity === 'roles' ? roles : [amina, karim]),
+      'catalog.save': ({ args }, end) => {
+        const id = (args.record as { id: string }).id;
+        endsIfOwn(id, end);
+        return { id };
+      },
+      'catalog.delete': ({ args }, end) => {
+        endsIfOwn(args.id, end);
+        return { ok: true };
+      },
+    });
+    renderWithShell(<AppShell />);
+    await signInThroughForm('amina');
+    await changes[change](record.name);
+    const written = await waitFor(() => {
+      const index = calls.findIndex((call) => ['catalog.save', 'catalog.delete'].includes(String(call.args.operation)));
+      expect(index).toBeGreaterThanOrEqual(0);
+      return index;
+    });
+    await act(async () => {});
+
+    if (ownRecord) {
+      expect(await screen.findByRole('button', { name: fr.signIn })).toBeTruthy();
+      expect({ notices: shownNotices(), sentAfter: sentSince(calls, written + 1) }).toEqual({ notices: [fr['session.accountChanged']], sentAfter: [] });
+    } else {
+      expect(await screen.findByText(fr.saved)).toBeTruthy();
+      expect(shownNotices()).toEqual([fr.saved]);
+      expect(screen.queryByRole('button', { name: fr.signIn })).toBeNull();
+    }
   });
 });
 

@@ -6,7 +6,8 @@ import { useNotifications } from './notifications';
 import { applyLanguage, PREFERENCES_EVENT, storedDarkTheme, storeLanguage, storeTheme } from './preferences';
 import { PageContent } from './PageContent';
 import { invokeCommand } from './bridge';
-import { callOperation, currentSession, isCurrentSession, onSessionTokenChange, sessionCall, setSessionToken, type Session } from './session';
+import { signingOutOwnAccount } from './ownAccount';
+import { callOperation, currentSession, isCurrentSession, logOutOf, onSessionTokenChange, sessionCall, setSessionToken, type Session } from './session';
 import { SessionContext, useFail, type NavigationGuard, type SessionContextValue, type SessionUser } from './SessionContext';
 import { Sidebar } from './Sidebar';
 import { TopBar } from './TopBar';
@@ -41,7 +42,7 @@ const isNarrow = () => window.innerWidth <= NARROW_WIDTH;
 
 export function AppShell() {
   const { t, i18n } = useTranslation();
-  const { success } = useNotifications();
+  const { success, info: inform } = useNotifications();
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [infoFailed, setInfoFailed] = useState(false);
   const [signedIn, setSignedIn] = useState<SignedIn | null>(null);
@@ -119,6 +120,12 @@ export function AppShell() {
 
   const fail = useFail(signOutLocally);
 
+  // The engine ended the session on purpose: the sign-in page says why, nothing expired.
+  const signOutAfterOwnAccountChange = useCallback(() => {
+    signOutLocally();
+    inform(i18n.t('session.accountChanged'));
+  }, [signOutLocally, inform, i18n]);
+
   const submit = async () => {
     const firstRun = info !== null && !info.initialized;
     if (firstRun && !passwordLengthOk(form.password)) {
@@ -178,7 +185,10 @@ export function AppShell() {
   }, [fail]);
 
   // Kept apart from the value below, so that screens keep their call when only the language changes.
-  const call = useMemo(() => (signedIn ? sessionCall(signedIn.session) : null), [signedIn]);
+  const call = useMemo(
+    () => (signedIn ? signingOutOwnAccount(sessionCall(signedIn.session), signedIn.user.id, signOutAfterOwnAccountChange) : null),
+    [signedIn, signOutAfterOwnAccountChange],
+  );
 
   const session = useMemo<SessionContextValue | null>(() => {
     if (!signedIn || !call) return null;
@@ -240,9 +250,11 @@ export function AppShell() {
   const logout = () => {
     setMenuOpen(false);
     throughGuard(() => {
-      callOperation('auth.logout')
-        .catch(fail)
-        .finally(signOutLocally);
+      // The session ends in the page first, so that nothing of it goes out
+      // once the engine has let its token go; the engine is told afterwards.
+      const ended = currentSession();
+      signOutLocally();
+      logOutOf(ended).catch(fail);
     });
   };
 

@@ -52,8 +52,19 @@ function send(operation: string, args: CommandArgs, token: string | null): Promi
   return invokeCommand('stock_request', { token, operation, args });
 }
 
-// What waits on a call of an ended session waits for ever: the flow that made it stops there.
-const never = () => new Promise<never>(() => {});
+/** What waits on a call of an ended session waits for ever: the flow that made it stops there. */
+export const neverSettles = () => new Promise<never>(() => {});
+
+/** Calls that go out with `token` only while `session` is the current one, and settle only if it still is. */
+function callWhileCurrent(session: Session, token: string | null): CallOperation {
+  return <T>(operation: string, args: CommandArgs = {}) => {
+    if (!isCurrentSession(session)) return neverSettles();
+    return send(operation, args, token).then(
+      (value) => (isCurrentSession(session) ? value : neverSettles()),
+      (reason: unknown) => (isCurrentSession(session) ? Promise.reject(reason) : neverSettles()),
+    ) as Promise<T>;
+  };
+}
 
 /**
  * The call function of one session: each call carries that session's token and
@@ -63,13 +74,16 @@ const never = () => new Promise<never>(() => {});
  * next session, nor speaks there.
  */
 export function sessionCall(session: Session): CallOperation {
-  return <T>(operation: string, args: CommandArgs = {}) => {
-    if (!isCurrentSession(session)) return never();
-    return send(operation, args, session.token).then(
-      (value) => (isCurrentSession(session) ? value : never()),
-      (reason: unknown) => (isCurrentSession(session) ? Promise.reject(reason) : never()),
-    ) as Promise<T>;
-  };
+  return callWhileCurrent(session, session.token);
+}
+
+/**
+ * Tells the back end that a session the page has already ended is over:
+ * `auth.logout` with that session's token. Its answer belongs to the
+ * signed-out page that followed, and is dropped once someone signs in again.
+ */
+export function logOutOf(ended: Session): Promise<unknown> {
+  return callWhileCurrent(current, ended.token)('auth.logout');
 }
 
 /** Sends one operation in the current session (the sign-in page's own calls). */

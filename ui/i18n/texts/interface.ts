@@ -5,8 +5,9 @@ import type { TextRow } from './types';
  * required field left empty, which the web engine would otherwise give in its
  * own (English) words; the label of the application's version; the reason and
  * the note the engine stores in English on the documents it writes itself
- * (shown through screens/documents/engineTexts.ts); and the scanner's answer
- * to a code that no product has.
+ * (shown through screens/documents/engineTexts.ts); the scanner's answer to a
+ * code that no product has; and why users who changed their own account must
+ * sign in again.
  */
 export const interfaceTexts: readonly TextRow[] = [
   ['common.errors.required', 'Ce champ est obligatoire.', 'هذا الحقل مطلوب.'],
@@ -14,4 +15,5 @@ export const interfaceTexts: readonly TextRow[] = [
   ['documentReason.physicalCount', 'Comptage physique', 'العد الفعلي'],
   ['documentNote.reversal', 'Annulation du document {{reference}}', 'إلغاء المستند {{reference}}'],
   ['error.UNKNOWN_BARCODE', 'Aucun produit ne porte ce code-barres ou ce SKU.', 'لا يوجد منتج بهذا الرمز الشريطي أو SKU.'],
+  ['session.accountChanged', 'Votre compte a été modifié. Reconnectez-vous.', 'تم تعديل حسابك. سجل الدخول مجدداً.'],
 ];
