@@ -27,7 +27,7 @@ constexpr std::array<CatalogField, 8> kPartnerFields{{{"name", name},
                                                       {"active", active}}};
 
 constexpr std::array<CatalogField, 14> kProductFields{{{"sku", code},
-                                                       {"barcode", optional_reference},
+                                                       {"barcode", barcode},
                                                        {"name", name},
                                                        {"description", text},
                                                        {"category_id", optional_reference},

@@ -14,6 +14,8 @@ enum class FieldRule {
   name,                // required text, at most 200 bytes trimmed and 2000 raw
   code,                // required text, at most 80 bytes trimmed
   optional_reference,  // blank or not a text means NULL; at most 200 bytes raw
+  barcode,             // an optional reference that, once trimmed, holds no control
+                       // character but the line feed, as the product import asks
   active,              // 0 or 1
   amount,              // integer 0 .. 10^12, null reads as 0
   maximum,             // integer 0 .. 10^12, or null for none

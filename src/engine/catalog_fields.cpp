@@ -6,6 +6,7 @@
 
 #include "engine/catalog_permissions.hpp"
 #include "engine/helpers.hpp"
+#include "engine/text_rules.hpp"
 
 namespace depot {
 
@@ -50,6 +51,15 @@ Result<database::SqlValue> read_optional_reference(const Json& value) {
   if (text.empty()) return nullptr;
   if (raw.size() > kMaxReference) return fail("INVALID_INPUT");
   return text;
+}
+
+// A barcode the product import would take back: a tab or a carriage return
+// inside it is refused rather than stored.
+Result<database::SqlValue> read_barcode(const Json& value) {
+  database::SqlValue barcode = DEPOT_TRY(read_optional_reference(value));
+  const auto* text = std::get_if<std::string>(&barcode);
+  if (text != nullptr && has_control_other_than_line_feed(*text)) return fail("INVALID_INPUT");
+  return barcode;
 }
 
 Result<database::SqlValue> read_text(const Json& value) {
@@ -101,6 +111,8 @@ Result<database::SqlValue> read_catalog_field(const Json& record, const CatalogF
       return read_code(record, field.column);
     case FieldRule::optional_reference:
       return read_optional_reference(value);
+    case FieldRule::barcode:
+      return read_barcode(value);
     case FieldRule::active:
       return DEPOT_TRY(read_active(record));
     case FieldRule::amount:

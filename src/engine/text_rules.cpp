@@ -19,4 +19,13 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
+bool has_control_other_than_line_feed(std::string_view text) {
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    if (has_control_character(text.substr(start, end == std::string_view::npos ? end : end - start))) return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
+
 }  // namespace depot

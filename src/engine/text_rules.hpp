@@ -1,5 +1,5 @@
 #pragma once
-// Text checks shared by stock posting and inventories.
+// Text checks shared by stock posting, inventories and the catalogue.
 #include <string_view>
 
 #include "engine/helpers.hpp"
@@ -12,5 +12,9 @@ inline bool is_blank(std::string_view text) { return trim_white_space(text).empt
 // True when the text holds a character below U+0020, DEL or U+0080..U+009F,
 // or is not well-formed UTF-8.
 bool has_control_character(std::string_view text);
+
+// The same, except that line feeds are allowed: a text that may span lines
+// but holds no tab, carriage return or other control character.
+bool has_control_other_than_line_feed(std::string_view text);
 
 }  // namespace depot

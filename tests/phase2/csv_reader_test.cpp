@@ -22,6 +22,9 @@ TEST_P(CsvReaderReads, GivesTheRecords) {
 }
 
 const CsvRecords kTwoByTwo{{"SKU", "Produit"}, {"A1", "Vis"}};
+// 2000-byte texts as the export guards them: one apostrophe more.
+const std::string kGuardedNote = "'-" + std::string(1999, 'x');
+const std::string kGuardedQuotedNote = "''=" + std::string(1998, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvReaderReads,
@@ -45,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MarksOnly", "\xEF\xBB\xBF", {}},
         ReadCase{"BlankLinesOnly", "\n\r\n\r", {}},
         ReadCase{"FieldOfExactly2000Bytes", std::string(2000, 'x'), {{std::string(2000, 'x')}}},
+        // The importers take the guard apostrophe off: such a field counts as 2000.
+        ReadCase{"GuardedFormulaOf2001Bytes", kGuardedNote, {{kGuardedNote}}},
+        ReadCase{"QuotedGuardedFormulaOf2001Bytes", "a;\"" + kGuardedNote + "\"\r\n", {{"a", kGuardedNote}}},
+        ReadCase{"GuardedApostropheFormulaOf2001Bytes", kGuardedQuotedNote, {{kGuardedQuotedNote}}},
         ReadCase{"QuotedEmptyThenDelimiter", "\"\";a\n", {{"", "a"}}}),
     [](const auto& info) { return info.param.name; });
 
@@ -81,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"FieldOf2001Bytes", std::string(2001, 'x'), "INVALID_CSV"},
         FailCase{"QuotedFieldOf2001Bytes", "\"" + std::string(2001, 'x') + "\"", "INVALID_CSV"},
         FailCase{"LimitCountsBytes", two_byte_letters(1001), "INVALID_CSV"},
+        FailCase{"FormulaOf2001BytesWithoutGuard", "-" + std::string(2000, 'x'), "INVALID_CSV"},
+        FailCase{"ApostropheBeforeTextOf2001Bytes", "'" + std::string(2000, 'x'), "INVALID_CSV"},
+        FailCase{"ApostropheBeforeBlankOf2001Bytes", "'" + std::string(2000, ' '), "INVALID_CSV"},
+        FailCase{"GuardedFormulaOf2002Bytes", "'-" + std::string(2000, 'x'), "INVALID_CSV"},
+        FailCase{"TwoApostrophesBeforeFormulaOf2002Bytes", "''-" + std::string(1999, 'x'), "INVALID_CSV"},
         FailCase{"TextAboveEightMebibytes", std::string(kMaxCsvBytes + 1, '\n'), "IMPORT_LIMIT"}),
     [](const auto& info) { return info.param.name; });
 

@@ -128,6 +128,13 @@ TEST(CsvCell, GuardsFormulasPastLeadingWhiteSpace) {
       {"a=b", "\"a=b\""},
       {"Vis 3\" inox", "\"Vis 3\"\" inox\""},
       {"   ", "\"   \""},
+      // An apostrophe already before a formula sign gets one more, which the
+      // importers take off; any other apostrophe is left alone.
+      {"'-A1", "\"''-A1\""},
+      {"''=x", "\"'''=x\""},
+      {"' +1", "\"'' +1\""},
+      {"'abc", "\"'abc\""},
+      {" '=x", "\" '=x\""},
   };
   for (const auto& c : cases) EXPECT_EQ(csv_cell(c.text), c.cell) << c.text;
   EXPECT_EQ(double_quotes("\"a\"\""), "\"\"a\"\"\"\"");

@@ -33,14 +33,7 @@ constexpr std::size_t kMaxProfileTextBytes = 2000;
 // Line feeds are allowed (a postal address takes several lines); every other
 // control character is refused.
 bool profile_text_ok(std::string_view text) {
-  if (text.size() > kMaxProfileTextBytes) return false;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find('\n', start);
-    if (has_control_character(text.substr(start, end == std::string_view::npos ? end : end - start))) return false;
-    if (end == std::string_view::npos) return true;
-    start = end + 1;
-  }
+  return text.size() <= kMaxProfileTextBytes && !has_control_other_than_line_feed(text);
 }
 
 // The value to store for one key, none for an optional key left out, or

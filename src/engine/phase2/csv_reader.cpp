@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/phase2/formula_guard.hpp"
+
 namespace depot {
 
 namespace {
@@ -62,10 +64,14 @@ class CsvParser {
   }
 
   // The limit is checked as the field grows, so an over-long field is refused
-  // without reading further.
+  // without reading further. It counts the field as the importers keep it:
+  // the apostrophe that the export puts before a formula comes off, so a
+  // full-length text guarded by the export still fits.
   Result<void> add(char c) {
     field_.push_back(c);
-    if (field_.size() > kMaxCsvFieldBytes) return fail("INVALID_CSV");
+    if (field_.size() > kMaxCsvFieldBytes && without_formula_guard(field_).size() > kMaxCsvFieldBytes) {
+      return fail("INVALID_CSV");
+    }
     return {};
   }
 

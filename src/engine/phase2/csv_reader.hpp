@@ -14,6 +14,9 @@
 namespace depot {
 
 inline constexpr std::size_t kMaxCsvBytes = 8'388'608;
+// A field's bytes once the export's formula guard is taken off it (the one
+// apostrophe that without_formula_guard removes); the field as read may hold
+// one byte more.
 inline constexpr std::size_t kMaxCsvFieldBytes = 2000;
 // The header and 10,000 data records.
 inline constexpr std::size_t kMaxCsvRecords = 10'001;

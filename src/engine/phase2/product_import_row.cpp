@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <ranges>
 
 #include "database/single_row.hpp"
 #include "engine/catalog_guards.hpp"
@@ -41,14 +40,6 @@ std::string ascii_lower(std::string_view text) {
   return lowered;
 }
 
-// Control characters other than the line feed: a notes cell may span lines,
-// but a tab or a carriage return never reaches the catalogue.
-bool has_refused_control(std::string_view cell) {
-  return std::ranges::any_of(cell | std::views::split('\n'), [](auto piece) {
-    return has_control_character(std::string_view(piece.begin(), piece.end()));
-  });
-}
-
 Result<void> check_texts(const std::array<std::string, kProductImportColumns>& cells) {
   const auto within = [](const std::string& text, std::size_t low) {
     return text.size() >= low && text.size() <= kMaxShortText;
@@ -56,7 +47,16 @@ Result<void> check_texts(const std::array<std::string, kProductImportColumns>& c
   if (!within(cells[kSku], 1) || !within(cells[kName], 1) || !within(cells[kBarcode], 0)) {
     return fail("INVALID_INPUT");
   }
-  if (std::ranges::any_of(cells, has_refused_control)) return fail("INVALID_INPUT");
+  // A cell may span lines but holds no other control character. The notes
+  // take what the catalogue keeps in a note (tabs and carriage returns too),
+  // so every saved note that is exported imports back.
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i == kNotes) {
+      DEPOT_TRY_VOID(refuse_nul(cells[i]));
+    } else if (has_control_other_than_line_feed(cells[i])) {
+      return fail("INVALID_INPUT");
+    }
+  }
   return {};
 }
 

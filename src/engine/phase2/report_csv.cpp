@@ -101,7 +101,7 @@ void append_stock_value(std::string& out, std::int64_t quantity, std::int64_t pr
 
 void append_text_cell(std::string& out, std::string_view text) {
   out += '"';
-  if (looks_like_formula(text)) out += '\'';
+  if (needs_formula_guard(text)) out += '\'';
   append_double_quoted(out, text);
   out += '"';
 }

@@ -55,7 +55,8 @@ class ReportCsvText : public RowSink {
 };
 
 // A guarded, quoted text cell: a text whose first character after leading
-// white space is = + - or @ gets a leading "'" (before the white space).
+// white space is = + - or @ gets a leading "'" (before the white space), and
+// so does one that has apostrophes before such a start (needs_formula_guard).
 std::string csv_cell(std::string_view text);
 
 // The text with every double quote doubled.
