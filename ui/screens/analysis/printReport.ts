@@ -12,7 +12,7 @@ import {
   valuationCentimes,
 } from '../../shell/formats';
 import { companyDetails } from '../print/companyDetails';
-import type { PrintCell } from '../print/printDocument';
+import { printColumnKinds, type PrintCell } from '../print/printDocument';
 import type { PrintTable } from '../print/PrintActions';
 import type { OptionLists } from './useAnalysisData';
 import { filterKeys, type Filters, type ReportResult } from './model';
@@ -85,6 +85,7 @@ export function reportTable(result: ReportResult, { report, columns, filters, op
   return {
     title: t(report === 'stock' ? 'stock' : `report_${report}`),
     headers: columns.map((column) => t(column === 'alert' ? 'alerts' : column)),
+    columnKinds: printColumnKinds(columns),
     rows: result.rows.map((row) => columns.map((column) => printedCell(row, column, t, language))),
     details: [
       ...companyDetails(result.company, t),
