@@ -9,8 +9,10 @@ namespace {
 // where a word ends (at a space, or after "/" or "-" that ends a piece of a
 // word); the table's automatic layout gives each column at least its longest
 // word, and codes, numbers and dates ("whole") their whole text, before the
-// header weights share what is left. The padding follows the printed type,
-// which the printing window makes smaller when the words need more room.
+// header weights share what is left; a run too long for a word ("breakable":
+// a link, an e-mail address) breaks where it must, so it takes no room of
+// its own. The padding follows the printed type, which the printing window
+// makes smaller when the words need more room.
 constexpr std::string_view kRules =
     "*{box-sizing:border-box}"
     "html,body{background:#fff!important;color:#18232f!important}"
@@ -25,6 +27,7 @@ constexpr std::string_view kRules =
     "th{background:#edf2f5;font-weight:600}"
     "td.numeric{text-align:end}"
     "td.whole{white-space:nowrap}"
+    ".breakable{overflow-wrap:anywhere}"
     "thead{display:table-header-group}"
     "tfoot{display:table-footer-group}"
     "tr{break-inside:avoid;page-break-inside:avoid}"

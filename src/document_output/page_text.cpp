@@ -54,22 +54,59 @@ std::string unicode_lower(std::string_view text) {
   return lower;
 }
 
+void append_escaped(std::string& escaped, char c) {
+  switch (c) {
+    case '&': escaped += "&amp;"; break;
+    case '<': escaped += "&lt;"; break;
+    case '>': escaped += "&gt;"; break;
+    case '"': escaped += "&quot;"; break;
+    case '\'': escaped += "&#39;"; break;
+    default: escaped += c;
+  }
+}
+
+bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool is_break_after(char c) { return c == '/' || c == '.' || c == '@' || c == '-'; }
+
+std::size_t character_count(std::string_view text) {
+  return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+void append_breakable_run(std::string& written, std::string_view run) {
+  written += "<span class=\"breakable\">";
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    append_escaped(written, run[i]);
+    // After the last of a group of signs ("https://" breaks once).
+    if (is_break_after(run[i]) && i + 1 < run.size() && !is_break_after(run[i + 1])) written += "<wbr>";
+  }
+  written += "</span>";
+}
+
 }  // namespace
 
 std::string html_escape(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
-    }
-  }
+  for (char c : text) append_escaped(escaped, c);
   return escaped;
+}
+
+std::string html_escape_breakable(std::string_view text) {
+  std::string written;
+  written.reserve(text.size() + text.size() / 8);
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = from;
+    while (end < text.size() && !is_white_space(text[end])) ++end;
+    const std::string_view run = text.substr(from, end - from);
+    if (character_count(run) > kLongestWord) {
+      append_breakable_run(written, run);
+    } else {
+      for (char c : run) append_escaped(written, c);
+    }
+    for (from = end; from < text.size() && is_white_space(text[from]); ++from) written += text[from];
+  }
+  return written;
 }
 
 Result<std::string> cell_display_text(const Json& cell) {

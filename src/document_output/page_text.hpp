@@ -38,11 +38,21 @@ bool starts_numeric(std::string_view text);
 bool reads_left_to_right(std::string_view text);
 
 // A code, a reference, a barcode, a number or a date, which a printed cell
-// keeps on one line: left-to-right text (is_ltr_text) without white space,
-// or a text of at most kLongestFigure characters that starts like a number
-// ("1.234,5 MAD", "14 déc. 2026, 10:32").
+// keeps on one line when no column kind says so: left-to-right text
+// (is_ltr_text) without white space, or a text of at most kLongestFigure
+// characters that starts like a number ("1.234,5 MAD", "14 déc. 2026, 10:32").
 inline constexpr std::size_t kLongestFigure = 32;
 bool is_read_whole(std::string_view text);
+
+// A run of more characters than this without white space is no word (a
+// link, an e-mail address, words run together): the line may break inside
+// it rather than widen its column.
+inline constexpr std::size_t kLongestWord = 24;
+
+// html_escape, with each run longer than kLongestWord wrapped in
+// <span class="breakable">, whose line may break anywhere, and a <wbr> after
+// each "/", ".", "@" or "-" in it, where it breaks first.
+std::string html_escape_breakable(std::string_view text);
 
 // A letter that joins its neighbours (Arabic and the other joining scripts):
 // such a word cut in two loses its shapes.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <vector>
 
 #include "document_output/logo_check.hpp"
 #include "document_output/page_style.hpp"
@@ -27,19 +28,21 @@ constexpr PageLanguage kFrench{false, "fr", "ltr", "ICE : ", "Téléphone : ", "
 constexpr PageLanguage kArabic{true, "ar", "rtl", "التعريف الموحد للمقاولة : ", "الهاتف : ", "البريد الإلكتروني : ",
                                "تم الإنشاء بواسطة Korvel Depot One · 1.0.0 · "};
 
+using Escape = std::string (*)(std::string_view);
+
 // The escaped text; on a right-to-left page, each line that reads left to
 // right is isolated so that its own direction orders it ("12, rue des
 // Orangers" keeps its number first, a French note its full stop last).
-std::string in_own_direction(std::string_view text, const PageLanguage& language) {
-  if (!language.right_to_left) return html_escape(text);
+std::string in_own_direction(std::string_view text, const PageLanguage& language, Escape escape = html_escape) {
+  if (!language.right_to_left) return escape(text);
   std::string written;
   for (std::size_t from = 0;;) {
     const std::size_t end = text.find('\n', from);
     const std::string_view line = text.substr(from, end == std::string_view::npos ? end : end - from);
     if (reads_left_to_right(line)) {
-      written += "<bdi dir=\"auto\">" + html_escape(line) + "</bdi>";
+      written += "<bdi dir=\"auto\">" + escape(line) + "</bdi>";
     } else {
-      written += html_escape(line);
+      written += escape(line);
     }
     if (end == std::string_view::npos) return written;
     written += '\n';
@@ -147,13 +150,42 @@ void write_column_widths(std::string& page, const Json& headers) {
   }
 }
 
-// How the lines of a cell may break, as a further class: " whole" keeps a
-// code, a number or a date on one line; " joined" marks words whose letters
-// join, which are never cut even when the printing window must cut others to
-// fit the page (see the document window's pagination).
-std::string_view word_breaks(std::string_view text, bool number) {
-  if (number || is_read_whole(text)) return " whole";
-  return has_joining_letters(text) ? " joined" : "";
+// What a column holds, as the screen that prints it says in "column_kinds":
+// text, a code (SKUs, barcodes, references; dates alike) or a figure. A
+// screen that says nothing leaves each cell to be judged by its own text.
+enum class ColumnKind { kUnsaid, kText, kCode, kFigure };
+
+Result<std::vector<ColumnKind>> column_kinds(const Json& args, std::size_t column_count) {
+  const Json& said = arg(args, "column_kinds");
+  if (said.is_null()) return std::vector<ColumnKind>(column_count, ColumnKind::kUnsaid);
+  if (!said.is_array() || said.size() != column_count) return fail("INVALID_INPUT");
+  std::vector<ColumnKind> kinds;
+  for (const Json& kind : said) {
+    if (kind == "text") kinds.push_back(ColumnKind::kText);
+    else if (kind == "code" || kind == "date") kinds.push_back(ColumnKind::kCode);
+    else if (kind == "figure") kinds.push_back(ColumnKind::kFigure);
+    else return fail("INVALID_INPUT");
+  }
+  return kinds;
+}
+
+// A figure aligns to the end of the line; a cell kept whole never breaks its
+// line (codes, numbers and dates).
+struct CellLayout {
+  bool figure;
+  bool whole;
+};
+
+CellLayout cell_layout(const Json& cell, std::string_view text, ColumnKind kind) {
+  if (cell.is_number()) return {true, true};
+  if (cell.is_null()) return {false, false};
+  switch (kind) {
+    case ColumnKind::kText: return {false, false};
+    case ColumnKind::kCode: return {false, true};
+    case ColumnKind::kFigure: return {true, true};
+    case ColumnKind::kUnsaid: break;
+  }
+  return {starts_numeric(text), is_read_whole(text)};
 }
 
 Result<void> write_header(std::string& page, const Json& header) {
@@ -164,22 +196,30 @@ Result<void> write_header(std::string& page, const Json& header) {
   return {};
 }
 
-Result<void> write_row(std::string& page, const Json& row, std::size_t column_count, const PageLanguage& language) {
-  if (!row.is_array() || row.size() != column_count) return fail("INVALID_INPUT");
+// How the lines of a cell may break, as a further class: " whole" keeps it
+// on one line; " joined" marks words whose letters join, which are never cut
+// even when the printing window must cut others to fit the page (see the
+// document window's pagination). Elsewhere a run too long for a word may
+// break inside itself.
+Result<void> write_row(std::string& page, const Json& row, const std::vector<ColumnKind>& kinds,
+                       const PageLanguage& language) {
+  if (!row.is_array() || row.size() != kinds.size()) return fail("INVALID_INPUT");
   page += "<tr>";
-  for (const Json& cell : row) {
+  for (std::size_t column = 0; column < kinds.size(); ++column) {
+    const Json& cell = row[column];
     const std::string text = DEPOT_TRY(cell_display_text(cell));
-    // Numbers, and texts that start like one, align to the end of the line;
-    // number-like texts keep their left-to-right order in an Arabic page.
-    const bool numeric = cell.is_number() || (cell.is_string() && starts_numeric(text));
+    const CellLayout layout = cell_layout(cell, text, kinds[column]);
+    // Number-like texts keep their left-to-right order in an Arabic page.
     const bool isolate = cell.is_number() || (cell.is_string() && is_ltr_text(text));
-    page += numeric ? "<td class=\"numeric" : "<td class=\"text";
-    page += word_breaks(text, cell.is_number());
+    page += layout.figure ? "<td class=\"numeric" : "<td class=\"text";
+    if (layout.whole) page += " whole";
+    else if (has_joining_letters(text)) page += " joined";
     page += "\">";
+    const Escape escape = layout.whole ? html_escape : html_escape_breakable;
     if (isolate) {
-      page += "<bdi dir=\"ltr\">" + html_escape(text) + "</bdi>";
+      page += "<bdi dir=\"ltr\">" + escape(text) + "</bdi>";
     } else {
-      page += in_own_direction(text, language);
+      page += in_own_direction(text, language, escape);
     }
     page += "</td>";
   }
@@ -217,6 +257,7 @@ const Json* find_document_note(const Json& company) { return find_company_row(co
 Result<std::string> render_print_document(const Json& args) {
   DEPOT_TRY_VOID(check_arguments(args));
   const Json& headers = arg(args, "headers");
+  const std::vector<ColumnKind> kinds = DEPOT_TRY(column_kinds(args, headers.size()));
   const Json& company = arg(args, "company");
   const PageLanguage& language = arg(args, "language") == "ar" ? kArabic : kFrench;
   const std::string title = html_escape(arg(args, "title").get_ref<const std::string&>());
@@ -240,7 +281,7 @@ Result<std::string> render_print_document(const Json& args) {
   page += "</colgroup><thead><tr>";
   for (const Json& header : headers) DEPOT_TRY_VOID(write_header(page, header));
   page += "</tr></thead><tbody>";
-  for (const Json& row : arg(args, "rows")) DEPOT_TRY_VOID(write_row(page, row, headers.size(), language));
+  for (const Json& row : arg(args, "rows")) DEPOT_TRY_VOID(write_row(page, row, kinds, language));
 
   page += "</tbody></table><footer>";
   page += language.footer_opening;

@@ -17,7 +17,9 @@ inline constexpr std::size_t kMaxPrintDetails = 40;
 // The page, or INVALID_INPUT / PRINT_LIMIT; nothing is returned in part.
 // `args` holds title, headers, rows, details, language, orientation,
 // show_logo, show_contacts, show_ice and, when a letterhead is wanted,
-// company (the settings rows as {key, value} objects).
+// company (the settings rows as {key, value} objects). column_kinds, when
+// given, says for each header what its column holds: "text", "code", "date"
+// or "figure"; without it each cell is judged by its own text.
 Result<std::string> render_print_document(const Json& args);
 
 // The logo text unless it is absent or empty, or show_logo is false.

@@ -73,6 +73,11 @@ TEST(PrintPage, RefusesBadArgumentsWithTheirCode) {
       {"a row that is not an array", with(base, {{"rows", Json::parse(R"(["x"])")}}), "INVALID_INPUT"},
       {"a cell of 2001 bytes", with(base, {{"rows", Json::array({Json::array({std::string(2001, 'c')})})}}), "INVALID_INPUT"},
       {"an array cell", with(base, {{"rows", Json::parse("[[[]]]")}}), "INVALID_INPUT"},
+      {"column kinds not an array", with(base, {{"column_kinds", "code"}}), "INVALID_INPUT"},
+      {"a kind for each of two columns", with(base, {{"column_kinds", {"code", "text"}}}), "INVALID_INPUT"},
+      {"no kind for the one column", with(base, {{"column_kinds", Json::array()}}), "INVALID_INPUT"},
+      {"an unknown column kind", with(base, {{"column_kinds", {"Code"}}}), "INVALID_INPUT"},
+      {"a column kind that is no text", with(base, {{"column_kinds", {nullptr}}}), "INVALID_INPUT"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(error_of(c.args), c.code) << c.name;
@@ -181,6 +186,78 @@ TEST(PrintPage, CellsSayHowTheirLinesMayBreak) {
                                                          {"rows", Json::array()}}));
   EXPECT_TRUE(contains(page, "<thead><tr><th>Référence / SKU</th><th class=\"joined\">المستودع</th><th>7</th></tr>"))
       << page;
+}
+
+// A screen that says what each column holds decides how its cells break and
+// align, whatever letters or signs they hold: codes, references and dates
+// stay on one line at the start of the cell, figures on one line at its end,
+// and text breaks between its words even when it starts with a digit.
+TEST(PrintPage, ColumnKindsDecideHowCellsBreakAndAlign) {
+  struct Case {
+    const char* kind;
+    Json cell;
+    std::string opening;
+  };
+  const Case cases[] = {
+      {"code", "CÂB-H07V-K-2,5-003", "<td class=\"text whole\">"},
+      {"code", "VIS-6×25-INOX-A2", "<td class=\"text whole\">"},
+      {"code", "TUBE-Ø12-CU", "<td class=\"text whole\">"},
+      {"code", "زيت-زيتون-001", "<td class=\"text whole\">"},
+      {"code", "6110000000102", "<td class=\"text whole\">"},
+      {"code", nullptr, "<td class=\"text\">"},
+      {"date", "14 déc. 2026, 10:32", "<td class=\"text whole\">"},
+      {"date", "١٤‏/١٢‏/٢٠٢٦", "<td class=\"text whole\">"},
+      {"figure", "-1.234,5", "<td class=\"numeric whole\">"},
+      {"figure", "—", "<td class=\"numeric whole\">"},
+      {"figure", "12.345.678,90 MAD", "<td class=\"numeric whole\">"},
+      {"text", "100 vis inox tête fraisée M6", "<td class=\"text\">"},
+      {"text", "12", "<td class=\"text\">"},
+      {"text", "ENT-2026-000123", "<td class=\"text\">"},
+      {"text", "المستودع المركزي", "<td class=\"text joined\">"},
+      {"text", 3, "<td class=\"numeric whole\">"},
+  };
+  for (const Case& c : cases) {
+    const std::string page = page_of(
+        with(minimal_args(), {{"column_kinds", {c.kind}}, {"rows", Json::array({Json::array({c.cell})})}}));
+    EXPECT_TRUE(contains(page, "<tbody><tr>" + c.opening)) << c.kind << " " << c.cell.dump() << "\n" << page;
+  }
+}
+
+// A run of text without a space longer than any word (a link, an e-mail
+// address) may break inside its cell, after "/", ".", "@" or "-" first, so
+// it never widens its column; codes kept whole and shorter runs are written
+// as they are.
+TEST(PrintPage, LongRunsWithoutSpacesMayBreakInsideTheirCell) {
+  struct Case {
+    const char* language;
+    const char* kind;
+    std::string cell;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"fr", "text", "https://fournisseurs.atlas-industrie.ma/bons",
+       "<bdi dir=\"ltr\"><span class=\"breakable\">https://<wbr>fournisseurs.<wbr>atlas-<wbr>industrie.<wbr>ma/<wbr>"
+       "bons</span></bdi>"},
+      {"fr", "text", "Écrire à commandes.atlas@fournisseur-maroc.ma",
+       "Écrire à <span class=\"breakable\">commandes.<wbr>atlas@<wbr>fournisseur-<wbr>maroc.<wbr>ma</span>"},
+      {"fr", "text", "Voir <<contrôle-qualité-réception>>&co",
+       "Voir <span class=\"breakable\">&lt;&lt;contrôle-<wbr>qualité-<wbr>réception&gt;&gt;&amp;co</span>"},
+      {"ar", "text", "انظر https://atlas.ma/livraisons/2026",
+       "انظر <span class=\"breakable\">https://<wbr>atlas.<wbr>ma/<wbr>livraisons/<wbr>2026</span>"},
+      {"ar", "text", "https://atlas.ma/livraisons/2026\nانظر",
+       "<bdi dir=\"auto\"><span class=\"breakable\">https://<wbr>atlas.<wbr>ma/<wbr>livraisons/<wbr>2026</span>"
+       "</bdi>\nانظر"},
+      // 24 characters: a word.
+      {"fr", "text", "Réapprovisionnements-lot", "Réapprovisionnements-lot"},
+      {"fr", "code", "https://fournisseurs.atlas-industrie.ma/bons",
+       "<bdi dir=\"ltr\">https://fournisseurs.atlas-industrie.ma/bons</bdi>"},
+  };
+  for (const Case& c : cases) {
+    const std::string page = page_of(with(minimal_args(), {{"language", c.language},
+                                                           {"column_kinds", {c.kind}},
+                                                           {"rows", Json::array({Json::array({c.cell})})}}));
+    EXPECT_TRUE(contains(page, "\">" + c.content + "</td>")) << c.cell << "\n" << page;
+  }
 }
 
 // On an Arabic page, text that reads left to right keeps its own direction

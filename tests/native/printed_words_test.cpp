@@ -3,7 +3,10 @@
 // barcode, reference, date or name is cut between two lines of its cell, in
 // the orientation each screen prints by default and in the other one. A
 // table that even the smallest type cannot fit may cut Latin words, but
-// never a code, a date or an Arabic word, and never runs past the page.
+// never a code, a date or an Arabic word, and never runs past the page. When
+// the screen says which columns hold codes, a code stays whole whatever its
+// letters, and a long link in a text breaks inside its cell rather than make
+// the type smaller.
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -19,6 +22,7 @@ namespace {
 struct WordBox {
   std::string text;  // as the page holds it: logical order, NFKC
   double x_min = 0, x_max = 0;
+  double y_min = 0, y_max = 0;
   double page_width = 0;
   int page = 0;  // from 0
 };
@@ -32,8 +36,14 @@ std::string unescaped(std::string text) {
   return text;
 }
 
+bool is_digit_of_number(UChar32 c) {
+  const auto direction = u_charDirection(c);
+  return direction == U_EUROPEAN_NUMBER || direction == U_ARABIC_NUMBER;
+}
+
 // pdftotext gives a right-to-left word in the order it is drawn, as the
-// shaped forms of its letters, with its brackets turned.
+// shaped forms of its letters, with its brackets turned; the digits of a
+// number in it are drawn left to right ("زيت-001").
 std::string logical_word(const std::string& drawn) {
   icu::UnicodeString word = icu::UnicodeString::fromUTF8(drawn);
   bool right_to_left = false;
@@ -43,11 +53,19 @@ std::string logical_word(const std::string& drawn) {
   }
   if (right_to_left) {
     icu::UnicodeString turned;
+    icu::UnicodeString digits;  // a number's digits, in their own order
     for (int32_t i = word.length(); i > 0;) {
       i = word.moveIndex32(i, -1);
-      turned.append(u_charMirror(word.char32At(i)));
+      const UChar32 c = word.char32At(i);
+      if (is_digit_of_number(c)) {
+        digits = icu::UnicodeString(c) + digits;
+        continue;
+      }
+      turned.append(digits);
+      digits.remove();
+      turned.append(u_charMirror(c));
     }
-    word = turned;
+    word = turned.append(digits);
   }
   std::string text;
   word.toUTF8String(text);
@@ -72,7 +90,8 @@ std::vector<WordBox> word_boxes(const fs::path& pdf) {
     const auto open = line.find('>'), close = line.find("</word>");
     if (line.find("<word ") == std::string::npos || close == std::string::npos || open > close) continue;
     boxes.push_back({logical_word(unescaped(line.substr(open + 1, close - open - 1))), number_after(line, "xMin=\""),
-                     number_after(line, "xMax=\""), page_width, page});
+                     number_after(line, "xMax=\""), number_after(line, "yMin=\""), number_after(line, "yMax=\""),
+                     page_width, page});
   }
   return boxes;
 }
@@ -96,11 +115,13 @@ struct Sheet {
   const char* default_orientation;
   Json headers;
   Json rows;
+  Json kinds;  // what each column holds, as the screen says
 };
 
 // The screens' own headers and figures, with the longest texts they print.
 Sheet count_sheet(bool arabic, int rows) {
-  Sheet sheet{arabic ? "count-ar" : "count-fr", arabic ? "ar" : "fr", "portrait", Json::array(), Json::array()};
+  Sheet sheet{arabic ? "count-ar" : "count-fr", arabic ? "ar" : "fr", "portrait", Json::array(), Json::array(),
+              {"code", "code", "text", "figure", "figure", "figure", "text"}};
   sheet.headers = arabic ? Json{"المرجع / SKU", "الرمز الشريطي", "المنتج", "المخزون المتوقع", "الكمية المعدودة",
                                 "الفرق", "ملاحظات"}
                          : Json{"Référence / SKU", "Code-barres", "Produit", "Stock attendu", "Stock compté", "Écart",
@@ -117,7 +138,8 @@ Sheet count_sheet(bool arabic, int rows) {
 
 Sheet movements_report(bool arabic, int rows) {
   Sheet sheet{arabic ? "movements-ar" : "movements-fr", arabic ? "ar" : "fr", "landscape", Json::array(),
-              Json::array()};
+              Json::array(),
+              {"date", "date", "code", "text", "text", "text", "figure", "figure", "code", "text", "text"}};
   sheet.headers = arabic ? Json{"التاريخ", "التاريخ / الوقت", "المرجع / SKU", "المنتج", "المستودع", "نوع العملية",
                                 "الكمية", "بعد", "مرجع المستند", "المستخدم", "ملاحظات"}
                          : Json{"Date", "Date / heure", "Référence / SKU", "Produit", "Dépôt", "Type d’opération",
@@ -138,7 +160,8 @@ Sheet movements_report(bool arabic, int rows) {
 }
 
 Sheet stock_report(bool arabic, int rows) {
-  Sheet sheet{arabic ? "report-ar" : "report-fr", arabic ? "ar" : "fr", "landscape", Json::array(), Json::array()};
+  Sheet sheet{arabic ? "report-ar" : "report-fr", arabic ? "ar" : "fr", "landscape", Json::array(), Json::array(),
+              {"code", "text", "text", "text", "text", "figure", "figure", "figure", "figure", "figure", "text"}};
   sheet.headers = arabic ? Json{"المرجع / SKU", "الاسم", "الفئة", "المستودع", "الوحدة", "الكمية", "سعر الشراء (درهم)",
                                 "الحد الأدنى", "عتبة إعادة الطلب", "قيمة المخزون التقديرية", "تنبيهات المخزون"}
                          : Json{"Référence / SKU", "Nom", "Catégorie", "Dépôt", "Unité", "Quantité",
@@ -172,7 +195,7 @@ std::set<std::string> printed_words(const Json& args) {
   std::set<std::string> words;
   const auto add = [&](const Json& cell) {
     if (cell.is_string())
-      for (const std::string& word : words_of(cell.get<std::string>())) words.insert(word);
+      for (const std::string& word : words_of(cell.get<std::string>())) words.insert(nfkc(word));
   };
   add(args["title"]);
   for (const Json& detail : args["details"]) add(detail);
@@ -230,6 +253,87 @@ TEST_F(NativeDocuments, PrintedCellsKeepEveryWordWhole) {
             EXPECT_TRUE(read.contains(cell.get<std::string>())) << name << ": " << cell << " is not read back";
           }
     }
+  }
+}
+
+// The SKUs users write: accented capitals, signs and Arabic letters between
+// hyphens.
+const std::vector<std::string> kUnusualSkus = {"CÂB-H07V-K-2,5-003", "VIS-6×25-INOX-A2", "TUBE-Ø12-CU-ÉCROUI",
+                                               "زيت-زيتون-001",      "ÉCROU-M8-ZN-NI-É3", "RACC-½-PÉ-32×3,0"};
+
+Sheet with_unusual_skus(Sheet sheet) {
+  std::size_t sku_column = 0;
+  while (sheet.headers[sku_column].get<std::string>().find("SKU") == std::string::npos) ++sku_column;
+  for (std::size_t i = 0; i < sheet.rows.size(); ++i) sheet.rows[i][sku_column] = kUnusualSkus[i % kUnusualSkus.size()];
+  return sheet;
+}
+
+// As the screens send them: each column's kind said, so every SKU stays on
+// one line whatever letters it holds.
+TEST_F(NativeDocuments, CodesStayWholeWhateverTheirLetters) {
+  constexpr int kRows = 60;
+  const Sheet sheets[] = {count_sheet(false, kRows), count_sheet(true, kRows),    movements_report(false, kRows),
+                          movements_report(true, kRows), stock_report(false, kRows), stock_report(true, kRows)};
+  for (const Sheet& plain : sheets) {
+    const Sheet sheet = with_unusual_skus(plain);
+    const fs::path target = out / (sheet.name + "-skus.pdf");
+    Json args = print_args(sheet, sheet.default_orientation, target);
+    args["column_kinds"] = sheet.kinds;
+    ASSERT_EQ(run_job("pdf", args), "ok") << sheet.name;
+    const std::vector<WordBox> boxes = word_boxes(target);
+    std::map<std::string, int> read;
+    for (const WordBox& box : boxes) ++read[box.text];
+    for (const std::string& sku : kUnusualSkus)
+      EXPECT_EQ(read[nfkc(sku)], kRows / static_cast<int>(kUnusualSkus.size())) << sheet.name << ": " << sku;
+    const std::vector<std::string> pieces = pieces_of_words(boxes, printed_words(args));
+    EXPECT_TRUE(pieces.empty()) << sheet.name << ": words cut in two:" << listed(pieces);
+  }
+}
+
+// The height of the printed type: the height of a word's box.
+double type_height(const std::vector<WordBox>& boxes, const std::string& word) {
+  for (const WordBox& box : boxes)
+    if (box.text == word) return box.y_max - box.y_min;
+  return 0;
+}
+
+// A link of 120 characters in one row's note breaks inside its cell, after
+// "/", ".", "@" or "-", and the report keeps the type it has without it,
+// with no other word cut.
+TEST_F(NativeDocuments, ALongLinkInANoteNeitherShrinksTheTypeNorCutsWords) {
+  constexpr int kRows = 50;
+  const std::string link =
+      "https://portail.fournisseurs-atlas-industrie.ma/commandes/2026/bons-de-livraison/BL-2026-000123/suivi.pdf?lot=7&ligne=42";
+  for (const bool arabic : {false, true}) {
+    const Sheet sheet = movements_report(arabic, kRows);
+    std::vector<WordBox> plain, linked;
+    for (const bool with_link : {false, true}) {
+      Sheet printed = sheet;
+      if (with_link) printed.rows[17][10] = link;
+      const fs::path target = out / (sheet.name + (with_link ? "-link.pdf" : "-plain.pdf"));
+      Json args = print_args(printed, sheet.default_orientation, target);
+      args["column_kinds"] = sheet.kinds;
+      ASSERT_EQ(run_job("pdf", args), "ok") << sheet.name;
+      (with_link ? linked : plain) = word_boxes(target);
+      std::string link_read;
+      std::vector<std::string> pieces;
+      for (const std::string& piece : pieces_of_words(with_link ? linked : plain, printed_words(args))) {
+        if (link.find(piece) != std::string::npos && link_read.size() < link.size()) {
+          link_read += piece;
+          EXPECT_TRUE(link_read.size() == link.size() || std::string_view("/.@-").contains(piece.back()))
+              << sheet.name << ": the link breaks after " << piece;
+        } else {
+          pieces.push_back(piece);
+        }
+      }
+      EXPECT_TRUE(pieces.empty()) << sheet.name << ": words cut in two:" << listed(pieces);
+      if (with_link) {
+        EXPECT_EQ(link_read, link) << sheet.name << ": the link is not read back in its lines";
+      }
+    }
+    const double height = type_height(plain, "ENT-2026-000123");
+    ASSERT_GT(height, 0) << sheet.name;
+    EXPECT_NEAR(type_height(linked, "ENT-2026-000123"), height, 0.01) << sheet.name << ": the type changed";
   }
 }
 

@@ -173,6 +173,11 @@ for (const screen of screens) {
       assert.equal(job.args.args.language, language);
       assert.equal(job.args.args.title, screen.title(text, reference));
       assert.ok(job.args.args.rows.some((row) => row.includes('Thé vert')));
+      // The screen says what each column holds: the SKU is a code, the name text.
+      const row = job.args.args.rows.find((cells) => cells.includes('Thé vert'));
+      assert.equal(job.args.args.column_kinds.length, job.args.args.headers.length);
+      assert.equal(job.args.args.column_kinds[row.indexOf('THE-01')], 'code');
+      assert.equal(job.args.args.column_kinds[row.indexOf('Thé vert')], 'text');
     });
   }
 }

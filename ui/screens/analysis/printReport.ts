@@ -13,7 +13,7 @@ import {
 } from '../../shell/formats';
 import { shownNotes } from '../documents/engineTexts';
 import { companyDetails } from '../print/companyDetails';
-import type { PrintCell } from '../print/printDocument';
+import { printColumnKinds, type PrintCell } from '../print/printDocument';
 import type { PrintTable } from '../print/PrintActions';
 import type { OptionLists } from './useAnalysisData';
 import { filterKeys, isMovementView, type Filters, type ReportResult } from './model';
@@ -88,6 +88,7 @@ export function reportTable(result: ReportResult, { report, columns, filters, op
   return {
     title: t(report === 'stock' ? 'stock' : `report_${report}`),
     headers: columns.map((column) => t(column === 'alert' ? 'alerts' : column)),
+    columnKinds: printColumnKinds(columns),
     rows: result.rows.map((row) => columns.map((column) => printedCell(row, column, t, language, isMovementView(report)))),
     details: [
       ...companyDetails(result.company, t),

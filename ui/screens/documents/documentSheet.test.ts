@@ -42,6 +42,7 @@ describe('printed stock document', () => {
     const sheet = documentSheet(transfer, t, 'fr');
     expect(sheet.title).toBe(`${fr.transfer} · TRF-2026-000004`);
     expect(sheet.headers).toEqual([fr.sku, fr.name, fr.warehouse, fr.unit, fr.quantity, fr.unit_cost]);
+    expect(sheet.columnKinds).toEqual(['code', 'text', 'text', 'text', 'figure', 'figure']);
     expect(sheet.rows).toEqual([
       ['TH-1', 'Thé vert', 'Casa', 'kg', '2,5', '12,50 MAD'],
       ['EA-2', 'Eau', 'Casa', 'Pièce', '1', ''],

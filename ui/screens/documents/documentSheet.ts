@@ -4,6 +4,7 @@ import type { TFunction } from 'i18next';
 import { formatMoney, formatQuantity } from '../../shell/formats';
 import { companyDetails } from '../print/companyDetails';
 import type { PrintTable } from '../print/PrintActions';
+import { printColumnKinds } from '../print/printDocument';
 import { textOf, type OpenDocument } from './document';
 import { shownNotes, shownReason } from './engineTexts';
 
@@ -31,6 +32,7 @@ export function documentSheet({ header, lines, company }: OpenDocument, t: TFunc
   return {
     title: `${t(kind, { defaultValue: kind })} · ${reference}`,
     headers: sheetColumns.map((column) => t(column)),
+    columnKinds: printColumnKinds(sheetColumns),
     rows: lines.map((line) => [
       textOf(line.sku),
       textOf(line.name),

@@ -2,6 +2,7 @@
 import type { TFunction } from 'i18next';
 import { formatDate, formatQuantity, localeFor } from '../../shell/formats';
 import type { PrintTable } from '../print/PrintActions';
+import { printColumnKinds } from '../print/printDocument';
 import type { InventoryLine, InventoryRow } from './model';
 
 export const MAX_PRINTED_LINES = 2000;
@@ -18,6 +19,7 @@ export function countSheet(inventory: InventoryRow, lines: InventoryLine[], revi
   return {
     title: `${t('inventory')} · ${inventory.reference}`,
     headers: sheetColumns.map((column) => t(column)),
+    columnKinds: printColumnKinds(sheetColumns),
     rows: lines.map((line) => [
       line.sku,
       line.barcode ?? null,

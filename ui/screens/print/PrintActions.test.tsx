@@ -15,7 +15,7 @@ function ReportScreen() {
   const { call } = useSession();
   const table = async () => {
     await call('commercial.report', { report: 'stock', for_print: true });
-    return { title: 'Stock', headers: ['SKU'], rows: [['A-1']], details: [], fileName: 'Etat_Stock' };
+    return { title: 'Stock', headers: ['SKU'], rows: [['A-1']], columnKinds: ['code' as const], details: [], fileName: 'Etat_Stock' };
   };
   return <PrintActions table={table} />;
 }

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components/Button';
 import { useSession } from '../../shell/SessionContext';
-import { printDocument, type PrintCell, type PrintMode } from './printDocument';
+import { printDocument, type PrintCell, type PrintColumnKind, type PrintMode } from './printDocument';
 import './print.css';
 
 /** What a screen prints: its table with a title, detail lines and the suggested file name. */
@@ -11,6 +11,8 @@ export interface PrintTable {
   title: string;
   headers: string[];
   rows: PrintCell[][];
+  /** What each column holds, which decides how its printed cells break and align. */
+  columnKinds: PrintColumnKind[];
   details: string[];
   fileName: string;
 }
@@ -42,8 +44,8 @@ export function PrintActions({ table, disabled = false }: PrintActionsProps) {
   const start = async (mode: PrintMode, button: HTMLElement) => {
     setBusy(mode);
     try {
-      const { title, headers, rows, details, fileName } = await table();
-      const written = await printDocument(call, title, headers, rows, i18n.language, details, fileName, mode, button);
+      const { title, headers, rows, columnKinds, details, fileName } = await table();
+      const written = await printDocument(call, title, headers, rows, i18n.language, details, fileName, mode, button, columnKinds);
       const notice = doneNotice[mode](written);
       if (notice) done(notice);
     } catch (reason) {

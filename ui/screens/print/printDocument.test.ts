@@ -2,7 +2,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTransportForTests } from '../../shell/bridge';
 import { callOperation } from '../../shell/session';
 import { fakeBridge } from '../../shell/testing';
-import { chooseOrientation, pdfFileName, PRINT_PREVIEW_EVENT, printDocument, type PrintPreviewDetail } from './printDocument';
+import {
+  chooseOrientation,
+  pdfFileName,
+  PRINT_PREVIEW_EVENT,
+  printColumnKinds,
+  printDocument,
+  type PrintPreviewDetail,
+} from './printDocument';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['Date'] });
@@ -48,6 +55,14 @@ describe('pdfFileName', () => {
   });
 });
 
+describe('printColumnKinds', () => {
+  it('keeps codes, references and dates whole, figures at the end, and everything else as text', () => {
+    expect(
+      printColumnKinds(['sku', 'barcode', 'reference', 'date', 'created_at', 'quantity', 'unit_cost', 'valuation', 'product_id', 'name', 'notes', 'kind', 'operator']),
+    ).toEqual(['code', 'code', 'code', 'date', 'date', 'figure', 'figure', 'figure', 'text', 'text', 'text', 'text', 'text']);
+  });
+});
+
 describe('printDocument', () => {
   const print = (mode?: 'preview' | 'pdf' | 'print') =>
     printDocument(callOperation, 'Stock', ['SKU', 'Produit'], [['A-1', 'Thé'], ['B-2', null]], 'ar', ['Dépôt: Casa'], 'Etat_Stock.pdf', mode);
@@ -68,6 +83,15 @@ describe('printDocument', () => {
       show_contacts: false,
       show_ice: true,
     });
+  });
+
+  it('sends what each column holds when the screen says it', async () => {
+    const calls = fakeBridge({ 'commercial.print': () => ({ html: '<p>page</p>' }) });
+    await printDocument(callOperation, 'Stock', ['SKU', 'Produit'], [['A-1', '100 vis inox']], 'fr', [], 'Etat_Stock.pdf', 'preview', null, [
+      'code',
+      'text',
+    ]);
+    expect(calls[0].args.args).toMatchObject({ headers: ['SKU', 'Produit'], column_kinds: ['code', 'text'] });
   });
 
   it('preview: opens the preview with the page, the arguments and the suggested name; nothing written', async () => {

@@ -4,12 +4,19 @@
 // the system print dialog of the desktop shell.
 import { invokeCommand } from '../../shell/bridge';
 import { datedFileName, writeToChosenPath } from '../../shell/files';
+import { columnKindOf } from '../../shell/components/columnKinds';
 import { readStorage } from '../../shell/preferences';
 import type { CallOperation } from '../../shell/session';
 import { PRINT_ORIENTATION_KEY, printPartShown } from '../preferences/preferences';
 
 export type PrintMode = 'preview' | 'pdf' | 'print';
 export type PrintCell = string | number | null;
+/**
+ * What a printed column holds: codes (SKUs, barcodes, references) and dates stay on
+ * one line whatever their letters, figures too at the end of the cell, and text
+ * breaks between its words, a link or an address inside itself where it must.
+ */
+export type PrintColumnKind = 'text' | 'code' | 'date' | 'figure';
 
 // A type alias (not an interface) so it passes as plain command arguments.
 export type PrintArgs = {
@@ -22,6 +29,7 @@ export type PrintArgs = {
   show_logo: boolean;
   show_contacts: boolean;
   show_ice: boolean;
+  column_kinds?: PrintColumnKind[];
 };
 
 /** The window event that opens the preview dialog, and what it carries. */
@@ -65,12 +73,22 @@ export async function savePdfFile(call: CallOperation, args: PrintArgs, suggeste
   return writeToChosenPath(call, 'commercial.pdf', args, path);
 }
 
+/** The printed kind of each of a screen's columns, from the kinds its tables show them with. */
+export function printColumnKinds(columns: string[]): PrintColumnKind[] {
+  return columns.map((column) => {
+    const kind = columnKindOf(column);
+    if (kind === 'figure' || kind === 'date') return kind;
+    return kind === 'code' || kind === 'reference' ? 'code' : 'text';
+  });
+}
+
 export function buildPrintArgs(
   title: string,
   headers: string[],
   rows: PrintCell[][],
   language: string,
   details: string[],
+  columnKinds?: PrintColumnKind[],
 ): PrintArgs {
   return {
     title,
@@ -82,6 +100,7 @@ export function buildPrintArgs(
     show_logo: printPartShown('Logo'),
     show_contacts: printPartShown('Contacts'),
     show_ice: printPartShown('Ice'),
+    ...(columnKinds ? { column_kinds: columnKinds } : {}),
   };
 }
 
@@ -90,6 +109,8 @@ export function buildPrintArgs(
  * was written; a failed call rejects with its code for the screen to show.
  * `opener`, the control that asked, gets the focus back when the preview closes
  * (by then it may have lost the focus, being disabled while the page was built).
+ * `columnKinds` says what each column holds; without it the back end judges by each
+ * cell's text.
  */
 export async function printDocument(
   call: CallOperation,
@@ -101,8 +122,9 @@ export async function printDocument(
   fileName: string,
   mode: PrintMode = 'preview',
   opener: HTMLElement | null = null,
+  columnKinds?: PrintColumnKind[],
 ): Promise<boolean> {
-  const args = buildPrintArgs(title, headers, rows, language, details);
+  const args = buildPrintArgs(title, headers, rows, language, details, columnKinds);
   const filename = pdfFileName(fileName);
   if (mode === 'pdf') return savePdfFile(call, args, filename);
   if (mode === 'print') {
