@@ -174,15 +174,21 @@ void BM_LedgerOneMonth(benchmark::State& state) {
 // part of none, and the ledger lists nothing. The plain statement finds the
 // products and documents first and their movements through the movements'
 // indexes, as one would write it by hand. Before measuring, both searches
-// are checked to find what they should.
+// are checked to find what they should: that many products by name, and the
+// ledger's total the number of their movements.
 void ledger_text_search(benchmark::State& state, const std::string& search, std::int64_t products) {
   auto& connection = connection_for(state.range(0));
-  auto named = connection.prepare("SELECT count(*) FROM products WHERE name LIKE '%'||?1||'%'");
-  std::int64_t found_products = -1;
-  if (named && named->bind(1, search) && named->step().value_or(false)) found_products = named->column_int(0);
+  auto named = connection.prepare(
+      "SELECT count(DISTINCT p.id),count(m.id) FROM products p LEFT JOIN movements m ON m.product_id=p.id "
+      "WHERE p.name LIKE '%'||?1||'%'");
+  std::int64_t found_products = -1, their_movements = -1;
+  if (named && named->bind(1, search) && named->step().value_or(false)) {
+    found_products = named->column_int(0);
+    their_movements = named->column_int(1);
+  }
   auto engine_result = movement_ledger(connection, Json{{"search", search}}, false);
   const std::int64_t movements = engine_result ? (*engine_result)["total"].get<std::int64_t>() : -1;
-  if (found_products != products || (products > 0) != (movements > 0)) {
+  if (found_products != products || movements != their_movements || (products > 0) != (movements > 0)) {
     state.SkipWithError(("the search \"" + search + "\" does not find what it should").c_str());
     return;
   }
