@@ -17,6 +17,7 @@
 #include "database/open_database.hpp"
 #include "database/single_row.hpp"
 #include "database/sqlite.hpp"
+#include "engine/helpers.hpp"
 #include "engine/phase2/dashboard.hpp"
 #include "engine/phase2/movement_ledger.hpp"
 #include "engine/phase2/products.hpp"
@@ -173,15 +174,21 @@ void BM_LedgerOneMonth(benchmark::State& state) {
 // part of none, and the ledger lists nothing. The plain statement finds the
 // products and documents first and their movements through the movements'
 // indexes, as one would write it by hand. Before measuring, both searches
-// are checked to find what they should.
+// are checked to find what they should: that many products by name, and the
+// ledger's total the number of their movements.
 void ledger_text_search(benchmark::State& state, const std::string& search, std::int64_t products) {
   auto& connection = connection_for(state.range(0));
-  auto named = connection.prepare("SELECT count(*) FROM products WHERE name LIKE '%'||?1||'%'");
-  std::int64_t found_products = -1;
-  if (named && named->bind(1, search) && named->step().value_or(false)) found_products = named->column_int(0);
+  auto named = connection.prepare(
+      "SELECT count(DISTINCT p.id),count(m.id) FROM products p LEFT JOIN movements m ON m.product_id=p.id "
+      "WHERE p.name LIKE '%'||?1||'%'");
+  std::int64_t found_products = -1, their_movements = -1;
+  if (named && named->bind(1, search) && named->step().value_or(false)) {
+    found_products = named->column_int(0);
+    their_movements = named->column_int(1);
+  }
   auto engine_result = movement_ledger(connection, Json{{"search", search}}, false);
   const std::int64_t movements = engine_result ? (*engine_result)["total"].get<std::int64_t>() : -1;
-  if (found_products != products || (products > 0) != (movements > 0)) {
+  if (found_products != products || movements != their_movements || (products > 0) != (movements > 0)) {
     state.SkipWithError(("the search \"" + search + "\" does not find what it should").c_str());
     return;
   }
@@ -201,32 +208,49 @@ void ledger_text_search(benchmark::State& state, const std::string& search, std:
 void BM_LedgerTextSearch(benchmark::State& state) { ledger_text_search(state, "Product-000424", 10); }
 void BM_LedgerTextSearchNothing(benchmark::State& state) { ledger_text_search(state, "Product004242", 0); }
 
-// The last page of the unfiltered stock report (the active products in
-// every warehouse: about 980,000 rows), checked to hold 50 rows. The plain
-// statement sorts only what decides the order and reads the columns it shows
-// for the page's rows alone.
+// The last page of the unfiltered stock report: the active products, each
+// in every active warehouse (about 980,000 rows). Every product has one row
+// per warehouse and no two products share a name, so the plain statement
+// sorts only the products: it counts the active warehouses to find the
+// products whose rows make the page, and joins their warehouses to those
+// products alone. Before measuring, the engine's page is checked to hold 50
+// rows equal to the plain statement's, and its total to equal the totals'.
+const std::string kActiveWarehouses = "(SELECT count(*) FROM warehouses WHERE active=1)";
+const std::string kStockLatePage =
+    kStockColumns + "FROM (SELECT id,name FROM products WHERE active=1 ORDER BY name,id LIMIT (?1%" +
+    kActiveWarehouses + "+49)/" + kActiveWarehouses + "+1 OFFSET ?1/" + kActiveWarehouses +
+    ") page CROSS JOIN products p ON p.id=page.id CROSS JOIN warehouses w JOIN units u ON u.id=p.unit_id "
+    "LEFT JOIN categories c ON c.id=p.category_id LEFT JOIN balances b ON b.product_id=p.id AND "
+    "b.warehouse_id=w.id WHERE w.active=1 ORDER BY page.name,w.name,page.id,w.id LIMIT 50 OFFSET ?1%" +
+    kActiveWarehouses;
+
+// The number of rows the totals statement counts.
+std::int64_t counted_by_totals(database::Connection& connection, const std::string& totals) {
+  auto rows = query_json(connection, totals, {});
+  std::int64_t counted = 0;
+  if (rows) {
+    for (const auto& unit : *rows) counted += unit["count(*)"].get<std::int64_t>();
+  }
+  return counted;
+}
+
 void BM_StockReportLatePage(benchmark::State& state) {
   auto& connection = connection_for(state.range(0));
   auto counted = database::query_count(connection, "SELECT (SELECT count(*) FROM products WHERE active=1)*"
                                                    "(SELECT count(*) FROM warehouses WHERE active=1)", {});
   const std::int64_t offset = counted ? *counted - 50 : 0;
+  const std::string totals = stock_totals("");
   auto page = stock_report(connection, Json{{"offset", offset}}, false);
-  if (!page || (*page)["rows"].size() != 50) {
-    state.SkipWithError("the stock report's last page does not hold 50 rows");
+  auto plain_page = query_json(connection, kStockLatePage, {offset});
+  if (!page || (*page)["rows"].size() != 50 || !plain_page || *plain_page != (*page)["rows"] ||
+      (*page)["total"] != counted_by_totals(connection, totals)) {
+    state.SkipWithError("the stock report's last page does not hold the plain statement's 50 rows");
     return;
   }
   measure(state, {[offset](auto& connection) {
                     return stock_report(connection, Json{{"offset", offset}}, false);
                   },
-                  {kStockColumns +
-                       "FROM (SELECT p.id AS product,w.id AS warehouse,p.name AS product_name,w.name AS "
-                       "warehouse_name FROM products p CROSS JOIN warehouses w WHERE p.active=1 AND w.active=1 "
-                       "ORDER BY p.name,w.name,p.id,w.id LIMIT 50 OFFSET ?1) page CROSS JOIN products p ON "
-                       "p.id=page.product CROSS JOIN warehouses w ON w.id=page.warehouse JOIN units u ON "
-                       "u.id=p.unit_id LEFT JOIN categories c ON c.id=p.category_id LEFT JOIN balances b ON "
-                       "b.product_id=p.id AND b.warehouse_id=w.id ORDER BY page.product_name,page.warehouse_name,"
-                       "page.product,page.warehouse",
-                   stock_totals("")},
+                  {kStockLatePage, totals},
                   {offset}});
 }
 

@@ -11,10 +11,10 @@
 // --serve-plain) has the file open and answers the same request with the same
 // bytes through the same kind of pipe: it streams the rows of one SELECT, of
 // only the values it writes, into a buffered file, synced with its folder as
-// the engine's export files are, and into its reply as they are read (see
-// support/plain_program.hpp). Every file and every reply line is compared with
-// the engine's byte for byte. Plain and engine take turns, five rounds after
-// one round of each that is not counted.
+// the engine's export files are and recorded by the same audit row, and into
+// its reply as they are read (see support/plain_program.hpp). Every file and
+// every reply line is compared with the engine's byte for byte. Plain and
+// engine take turns, five rounds after one round of each that is not counted.
 //
 // Counters per case: time_* (seconds; time_limit when the engine's time has
 // a bound), peak_engine and peak_plain (MiB, the highest peak resident size

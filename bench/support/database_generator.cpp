@@ -47,17 +47,6 @@ std::string numbered(const char* prefix, int width, std::int64_t number) {
   return buffer;
 }
 
-// Random ids of the same shape as the program's version-4 UUIDs, so index
-// sizes and the order of the rows in them match real files.
-std::string uuid_from(std::uint64_t a, std::uint64_t b) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%08llx-%04llx-4%03llx-%04llx-%012llx", static_cast<unsigned long long>(a >> 32),
-                static_cast<unsigned long long>((a >> 16) & 0xffff), static_cast<unsigned long long>(a & 0xfff),
-                static_cast<unsigned long long>(0x8000 | (b >> 50)),
-                static_cast<unsigned long long>(b & 0xffffffffffffULL));
-  return buffer;
-}
-
 std::string uuid_like(std::mt19937_64& random) {
   const std::uint64_t a = random();
   return uuid_from(a, random());
@@ -226,6 +215,15 @@ bool generated_product_archived(std::int64_t number) {
   return mixed((static_cast<std::uint64_t>(Numbered::archived) << 56) ^ static_cast<std::uint64_t>(number)) % 50 == 0;
 }
 std::string generated_warehouse_id(std::int64_t number) { return numbered_id(Numbered::warehouse, number); }
+
+std::string uuid_from(std::uint64_t a, std::uint64_t b) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%08llx-%04llx-4%03llx-%04llx-%012llx", static_cast<unsigned long long>(a >> 32),
+                static_cast<unsigned long long>((a >> 16) & 0xffff), static_cast<unsigned long long>(a & 0xfff),
+                static_cast<unsigned long long>(0x8000 | (b >> 50)),
+                static_cast<unsigned long long>(b & 0xffffffffffffULL));
+  return buffer;
+}
 
 void generate_database(const std::filesystem::path& path, const DatabaseShape& shape) {
   if (std::filesystem::exists(path)) throw std::runtime_error("refusing to overwrite " + path.string());

@@ -36,6 +36,9 @@ std::string generated_product_id(std::int64_t number);
 std::string generated_warehouse_id(std::int64_t number);
 // True for the archived 2 % of the products (no stock, no movement).
 bool generated_product_archived(std::int64_t number);
+// An id of the shape of the program's version-4 UUIDs made from two random
+// numbers, so index sizes and the order of the rows in them match real files.
+std::string uuid_from(std::uint64_t a, std::uint64_t b);
 
 // Writes a new database at `path` (which must not exist). Throws
 // std::runtime_error on any failure: benchmarks stop rather than measure a

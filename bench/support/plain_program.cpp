@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -386,6 +387,16 @@ void dashboard(sqlite3* db) {
   }
 }
 
+// The audit row the engine writes for each file it exports, committed on its
+// own once the file is on the disk, under an id of the engine's shape.
+void record_export(sqlite3* db, const char* action) {
+  static std::mt19937_64 random{std::random_device{}()};
+  const std::uint64_t a = random();
+  const std::string id = uuid_from(a, random());
+  each_row(db, "INSERT INTO audit_logs(id,actor_id,action,entity_id) VALUES(?1,?2,?3,'')",
+           {id, kGeneratedOperatorId, action}, [](sqlite3_stmt*) {});
+}
+
 void append_count(BufferedOutput& reply, std::int64_t count) {
   char digits[24];
   reply.append({digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, count).ptr - digits)});
@@ -433,6 +444,7 @@ void run_plain_work(sqlite3* db, PlainWork work, const std::filesystem::path& ou
                                 : work == PlainWork::ledger_csv     ? ledger_csv(db, targets)
                                                                     : catalog_csv(db, targets);
       file->close_synced();
+      record_export(db, "COMMERCIAL_EXPORTED");
       reply.append("\",\"rows\":");
       append_count(reply, rows);
       reply.append("}");
@@ -441,6 +453,7 @@ void run_plain_work(sqlite3* db, PlainWork work, const std::filesystem::path& ou
     case PlainWork::stock_csv_file:
       stock_csv(db, targets);
       file->close_synced();
+      record_export(db, "REPORT_EXPORTED");
       reply.append("{\"ok\":true}");
       break;
     case PlainWork::stock_csv_reply:

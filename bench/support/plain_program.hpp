@@ -3,10 +3,10 @@
 // what someone would write by hand to get the same bytes to the same place
 // with the same durability. Each reads its rows with one SELECT through
 // SQLite, of only the values it writes, and streams them as they come: a file
-// through a buffer of its own, synced to the disk with its folder as the
-// engine's export files are, and a reply through a buffer to the pipe the
-// reader waits on, written as the driver writes its reply line ({"ok":<value>}
-// and a line feed). Nothing is held whole in memory.
+// through a buffer of its own, synced to the disk with its folder and then
+// recorded by the audit row the engine writes for it, and a reply through a
+// buffer to the pipe the reader waits on, written as the driver writes its
+// reply line ({"ok":<value>} and a line feed). Nothing is held whole in memory.
 #include <sqlite3.h>
 
 #include <filesystem>

@@ -22,6 +22,17 @@ const std::string& stock_rows_sql() {
   return sql;
 }
 
+// The units join of the listing is left out: the foreign key keeps every
+// product's unit, so it drops no pair.
+const std::string& stock_csv_rows_sql() {
+  static const std::string sql =
+      "SELECT p.sku,p.name,w.name,COALESCE(b.quantity,0),p.purchase_price FROM products p CROSS JOIN warehouses w "
+      "LEFT JOIN balances b ON b.product_id=p.id AND b.warehouse_id=w.id "
+      "WHERE p.active=1 AND w.active=1 "
+      "ORDER BY p.name COLLATE BINARY,w.name COLLATE BINARY,p.id,w.id";
+  return sql;
+}
+
 const std::string& movement_rows_sql() {
   static const std::string sql =
       "SELECT m.*,p.sku,p.name AS product,w.name AS warehouse,d.reference,d.reason,d.date,d.notes,"

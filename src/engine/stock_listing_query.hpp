@@ -12,6 +12,10 @@ namespace depot {
 // warehouse name (byte order), with the balance (0 when none) and its alert.
 const std::string& stock_rows_sql();
 
+// The same pairs in the same order with only the stock CSV's five values:
+// SKU, product name, warehouse name, balance (0 when none), purchase price.
+const std::string& stock_csv_rows_sql();
+
 // Every movement with its product, warehouse, document and operator, newest
 // first.
 const std::string& movement_rows_sql();

@@ -137,6 +137,76 @@ TEST_F(StreamedOutput, ExportFilesHoldTheSameBytes) {
   EXPECT_EQ(read(out / "stock.csv"), reference::stock_csv(rows_of(stock_rows_sql())));
 }
 
+// The stock CSV writes the listing's pairs, in the listing's order, cell for
+// cell, as reports.csv answers and reports.export writes it. Each step
+// changes the file further; the filters of the stock report filter nothing
+// here.
+TEST_F(StreamedOutput, TheStockCsvWritesTheListingsPairs) {
+  const fs::path out = folder / "out";
+  fs::create_directories(out);
+  struct Step {
+    const char* what;
+    std::string sql;
+    Json args;
+  };
+  const Json report_filters = {{"warehouse_id", "W1"}, {"product_id", "P1"}, {"category_id", "C1"},
+                               {"search", "e"},        {"alert", "low"},     {"limit", 1}};
+  const Step steps[] = {
+      {"the fixture", "", Json::object()},
+      {"the stock report's filters", "", report_filters},
+      {"an archived product with stock", "UPDATE products SET active=0 WHERE id='P1'", Json::object()},
+      {"an archived warehouse with stock", "UPDATE warehouses SET active=0 WHERE id='W2'", Json::object()},
+      {"a product and a warehouse back from the archive",
+       "UPDATE products SET active=1 WHERE id IN('P1','P6'); UPDATE warehouses SET active=1 WHERE id='W3'",
+       Json::object()},
+      {"a balance at zero and a warehouse without any",
+       "UPDATE balances SET quantity=0 WHERE product_id='P1'; "
+       "INSERT INTO warehouses(id,name,code) VALUES('W4','Annexe','W4')",
+       report_filters},
+      {"products and warehouses of one name, the ids deciding",
+       "INSERT INTO products(id,sku,name,unit_id,purchase_price,category_id) VALUES"
+       "('P0','G0','=SUM(A1)','kg',7,'C1'),('P9','G9','=SUM(A1)','m',9,NULL); "
+       "INSERT INTO warehouses(id,name,code) VALUES('W0','Annexe','W0'); "
+       "INSERT INTO balances VALUES('P9','W0',250),('P0','W4',1)",
+       Json::object()},
+      {"names apart only in letter case", "UPDATE products SET name='=sum(a1)' WHERE id='P9'", Json::object()},
+      {"no active warehouse", "UPDATE warehouses SET active=0", Json::object()},
+  };
+  int number = 0;
+  for (const auto& step : steps) {
+    if (!step.sql.empty()) exec(step.sql);
+    const std::string csv = reference::stock_csv(rows_of(stock_rows_sql()));
+    auto reply = text_of("reports.csv", step.args);
+    ASSERT_TRUE(reply) << step.what << ": " << reply.error();
+    EXPECT_EQ(*reply, dump_json(Json{{"csv", csv}})) << step.what;
+
+    const fs::path file = out / ("stock-" + std::to_string(++number) + ".csv");
+    Json args = step.args;
+    args["path"] = file.string();
+    auto written = text_of("reports.export", args);
+    ASSERT_TRUE(written) << step.what << ": " << written.error();
+    EXPECT_EQ(read(file), csv) << step.what;
+  }
+  EXPECT_EQ(number, 9);
+}
+
+// The stock CSV reads only the values it writes: a REAL value stored in a
+// product's minimum or reorder threshold leaves it as it was, while one in a
+// balance it writes fails it, as it fails the listing.
+TEST_F(StreamedOutput, TheStockCsvReadsOnlyWhatItWrites) {
+  auto before = text_of("reports.csv", Json::object());
+  ASSERT_TRUE(before) << before.error();
+  exec("UPDATE products SET minimum_stock=1.5 WHERE id='P1'; UPDATE products SET reorder_threshold=2.5 WHERE id='P4'");
+  auto after = text_of("reports.csv", Json::object());
+  ASSERT_TRUE(after) << after.error();
+  EXPECT_EQ(*after, *before);
+
+  exec("UPDATE balances SET quantity=2.5 WHERE product_id='P1'");
+  auto failed = text_of("reports.csv", Json::object());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "STORAGE_ERROR");
+}
+
 TEST_F(StreamedOutput, AStoredRealValueFailsEveryOutput) {
   // P5 is not exported by the listed catalogue: the whole query still fails,
   // as the row mapping made it fail.

@@ -56,10 +56,12 @@ std::string_view integer_text(std::int64_t value, std::array<char, 32>& digits) 
   return {digits.data(), static_cast<std::size_t>(end - digits.data())};
 }
 
-// The five cells of each stock row, read as the row mapping reads them:
-// text cells only from TEXT values (ill-formed UTF-8 replaced), numbers only
-// from INTEGER values (else 0). The text is the CSV itself, or the reply
-// {"csv": <the CSV>} that carries it as a JSON string, written line by line.
+// The five cells of each row of the stock CSV's statement (SKU, product name,
+// warehouse name, quantity, purchase price, in that order), read as the row
+// mapping reads them: text cells only from TEXT values (ill-formed UTF-8
+// replaced), numbers only from INTEGER values (else 0). The text is the CSV
+// itself, or the reply {"csv": <the CSV>} that carries it as a JSON string,
+// written line by line.
 class StockCsvText : public RowSink {
  public:
   enum class Form { csv, reply };
@@ -73,15 +75,7 @@ class StockCsvText : public RowSink {
     }
   }
 
-  Result<void> columns(const database::Statement& statement) override {
-    for (int column = 0; column < statement.column_count(); ++column) {
-      const std::string name = statement.column_name(column);
-      for (std::size_t i = 0; i < kKeys.size(); ++i) {
-        if (kKeys[i] == name) column_of_[i] = column;  // the later of equal names wins
-      }
-    }
-    return {};
-  }
+  Result<void> columns(const database::Statement&) override { return {}; }
 
   Result<void> row(const database::Statement& statement) override {
     DEPOT_TRY_VOID(values_.read(statement));
@@ -103,34 +97,31 @@ class StockCsvText : public RowSink {
   }
 
  private:
-  static constexpr std::array<std::string_view, 5> kKeys{"sku", "name", "warehouse", "quantity", "purchase_price"};
-
   void append_line(std::string& out) {
-    for (std::size_t i = 0; i < 3; ++i) {
-      append_quoted_cell(out, text_of(column_of_[i]));
+    for (int column = 0; column < 3; ++column) {
+      append_quoted_cell(out, text_of(column));
       out += ';';
     }
     std::array<char, 32> digits;
-    append_quoted_cell(out, quantity_text(integer_of(column_of_[3]), digits));
+    append_quoted_cell(out, quantity_text(integer_of(3), digits));
     out += ';';
-    append_quoted_cell(out, integer_text(integer_of(column_of_[4]), digits));
+    append_quoted_cell(out, integer_text(integer_of(4), digits));
     out += "\r\n";
   }
 
   // Valid until the next call.
   std::string_view text_of(int column) {
-    if (column < 0 || values_.type(column) != SQLITE_TEXT) return {};
+    if (values_.type(column) != SQLITE_TEXT) return {};
     const std::string_view text = values_.text(column);
     if (is_valid_utf8(text)) return text;
     replaced_ = replace_invalid_utf8(text);
     return replaced_;
   }
   std::int64_t integer_of(int column) const {
-    return column >= 0 && values_.type(column) == SQLITE_INTEGER ? values_.integer(column) : 0;
+    return values_.type(column) == SQLITE_INTEGER ? values_.integer(column) : 0;
   }
 
   Form form_;
-  std::array<int, 5> column_of_{-1, -1, -1, -1, -1};
   RowValues values_;
   RowsTextRoom room_;
   std::string replaced_;
@@ -152,13 +143,13 @@ std::vector<std::string> quote_csv_cells(const std::vector<std::string>& cells) 
 
 Result<std::string> build_stock_csv(database::Connection& connection) {
   StockCsvText csv(DEPOT_TRY(count_stock_rows(connection)), StockCsvText::Form::csv);
-  DEPOT_TRY_VOID(query_rows(connection, stock_rows_sql(), {}, csv));
+  DEPOT_TRY_VOID(query_rows(connection, stock_csv_rows_sql(), {}, csv));
   return std::move(csv).finish();
 }
 
 Result<JsonText> build_stock_csv_reply(database::Connection& connection) {
   StockCsvText csv(DEPOT_TRY(count_stock_rows(connection)), StockCsvText::Form::reply);
-  DEPOT_TRY_VOID(query_rows(connection, stock_rows_sql(), {}, csv));
+  DEPOT_TRY_VOID(query_rows(connection, stock_csv_rows_sql(), {}, csv));
   return JsonText{std::move(csv).finish()};
 }
 
