@@ -45,8 +45,12 @@ function withTimeout(promise, ms, what) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
-async function runTest(context, { name, fn }) {
+// Each test has a browser context of its own: a test host may get a port an
+// earlier one had, and its origin's storage (the language, the theme) must not
+// carry over.
+async function runTest(browser, { name, fn }) {
   const host = await startHost();
+  const context = await browser.newContext();
   const page = await context.newPage();
   const pageErrors = [];
   const consoleErrors = [];
@@ -73,7 +77,7 @@ async function runTest(context, { name, fn }) {
     if (consoleErrors.length) error.message += `\n  console errors: ${consoleErrors.join(' | ')}`;
     throw error;
   } finally {
-    await page.close().catch(() => {});
+    await context.close().catch(() => {});
     stopHost(host);
   }
 }
@@ -85,8 +89,7 @@ async function main() {
   for (const file of files) await import(pathToFileURL(join(here, file)).href);
   const tests = registeredTests.filter((t) => t.name.includes(filter));
 
-  const profile = mkdtempSync(join(tmpdir(), 'depotone-e2e-profile-'));
-  const context = await chromium.launchPersistentContext(profile, {
+  const browser = await chromium.launch({
     executablePath: browserPath,
     headless: true,
     args: [
@@ -105,7 +108,7 @@ async function main() {
   try {
     for (const t of tests) {
       try {
-        await runTest(context, t);
+        await runTest(browser, t);
         passed += 1;
         console.log(`ok - ${t.name}`);
       } catch (error) {
@@ -114,8 +117,7 @@ async function main() {
       }
     }
   } finally {
-    await context.close().catch(() => {});
-    rmSync(profile, { recursive: true, force: true });
+    await browser.close().catch(() => {});
   }
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed === 0 && passed > 0 ? 0 : 1);

@@ -39,6 +39,8 @@ for (const language of ['fr', 'ar']) {
   test(`[${language}] signing out ends the session at once: a sidebar click while auth.logout is still answered sends nothing and says nothing`, async ({ page, openApp, host }) => {
     assert.deepEqual(await host.request('auth.setup', ADMIN), { ok: { ok: true } });
     const login = page.waitForResponse((response) => (response.request().postData() ?? '').includes('"auth.login"'));
+    // A sign-in that fails fails the test below, not the whole run.
+    login.catch(() => {});
     await openAsAdmin(page, openApp, language);
     const { token } = (await (await login).json()).ok;
 
