@@ -1,6 +1,8 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
+// The interface texts: every listed key, and the French and Arabic text each
+// must carry word for word.
 import quoted from './quoted-texts.json';
 import { createInstance } from 'i18next';
 import { translationOptions } from './index';
