@@ -1,5 +1,9 @@
 #include "lib/app_commands.hpp"
 
+#include <memory>
+#include <new>
+#include <utility>
+
 #include "document_output/print_sessions.hpp"
 #include "lib/document_command.hpp"
 #include "lib/request_json.hpp"
@@ -21,7 +25,18 @@ bool handle_app_command(SharedAppState& shared, std::string_view command, std::s
     return true;
   }
   if (command == "stock_document") {
-    handle_stock_document(shared, origin, arguments_json, reply);
+    // A job that runs out of memory while it starts answers STORAGE_ERROR;
+    // whatever it still had under way may not answer a second time.
+    auto replied = std::make_shared<bool>(false);
+    const CommandReplyFn once = [replied, reply](CommandReply answer) {
+      if (std::exchange(*replied, true)) return;
+      reply(std::move(answer));
+    };
+    try {
+      handle_stock_document(shared, origin, arguments_json, once);
+    } catch (const std::bad_alloc&) {
+      once(CommandReply{false, "STORAGE_ERROR"});
+    }
     return true;
   }
   return false;

@@ -1,5 +1,7 @@
 #include "lib/request_command.hpp"
 
+#include <new>
+
 #include "engine/dispatcher.hpp"
 #include "lib/command_arguments.hpp"
 
@@ -9,7 +11,9 @@ std::string dump_json(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-CommandReply handle_stock_request(SharedAppState& shared, std::string_view arguments_json) {
+namespace {
+
+CommandReply run_stock_request(SharedAppState& shared, std::string_view arguments_json) {
   constexpr std::string_view kCommand = "stock_request";
   auto arguments = command_arguments(kCommand, arguments_json);
   if (!arguments) return {false, arguments.error()};
@@ -26,6 +30,18 @@ CommandReply handle_stock_request(SharedAppState& shared, std::string_view argum
     reply = result ? CommandReply{true, std::move(*result)} : CommandReply{false, std::move(result.error())};
   });
   return reply;
+}
+
+}  // namespace
+
+CommandReply handle_stock_request(SharedAppState& shared, std::string_view arguments_json) {
+  // Memory running out while the request is read or answered fails that
+  // request alone; it never ends the program.
+  try {
+    return run_stock_request(shared, arguments_json);
+  } catch (const std::bad_alloc&) {
+    return {false, "STORAGE_ERROR"};
+  }
 }
 
 }  // namespace depot

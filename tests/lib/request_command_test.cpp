@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
 
 #include "lib/app_commands.hpp"
 #include "lib/startup.hpp"
@@ -68,6 +69,15 @@ TEST_F(RequestCommand, APoisonedStateAnswersStorageErrorForEveryLaterRequest) {
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.body, "STORAGE_ERROR");
   }
+}
+
+// Memory running out fails the one request it happens in: the state stays
+// usable for the next.
+TEST_F(RequestCommand, ARequestThatRunsOutOfMemoryFailsAlone) {
+  EXPECT_FALSE(shared->with_lock([](AppState&) { throw std::bad_alloc(); }));
+  EXPECT_FALSE(shared->poisoned());
+  CommandReply reply = handle_stock_request(*shared, R"({"operation": "app.info", "args": {}})");
+  EXPECT_TRUE(reply.ok) << reply.body;
 }
 
 TEST_F(RequestCommand, AppCommandsAnswerTheirNamesOnly) {
