@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <string>
 #include <span>
 #include <utility>
 
@@ -29,16 +31,42 @@ constexpr std::uint8_t kLeafTablePage = 0x0d;
 std::uint32_t be16(Bytes bytes, std::size_t at) { return (std::uint32_t{bytes[at]} << 8) | bytes[at + 1]; }
 std::uint32_t be32(Bytes bytes, std::size_t at) { return (be16(bytes, at) << 16) | be16(bytes, at + 2); }
 
+// How many bytes SQLite writes `value` in.
+std::size_t varint_length(std::uint64_t value) {
+  if ((value >> 56) != 0) return 9;
+  std::size_t length = 1;
+  while ((value >>= 7) != 0) ++length;
+  return length;
+}
+
 // SQLite's variable-length integer at `at`: its value and the offset past it.
+// Only the shortest form of a value is taken, as SQLite writes it: a longer
+// one is no file of SQLite's making.
 Read<std::pair<std::uint64_t, std::size_t>> varint(Bytes bytes, std::size_t at) {
   std::uint64_t value = 0;
-  for (int i = 0; i < 9; ++i, ++at) {
-    if (at >= bytes.size()) return std::unexpected(Failure::malformed);
-    if (i == 8) return std::pair{(value << 8) | bytes[at], at + 1};
-    value = (value << 7) | (bytes[at] & 0x7f);
-    if ((bytes[at] & 0x80) == 0) return std::pair{value, at + 1};
+  std::size_t length = 0;
+  for (;;) {
+    if (at + length >= bytes.size()) return std::unexpected(Failure::malformed);
+    const std::uint8_t byte = bytes[at + length];
+    ++length;
+    if (length == 9) {
+      value = (value << 8) | byte;
+      break;
+    }
+    value = (value << 7) | (byte & 0x7f);
+    if ((byte & 0x80) == 0) break;
   }
-  return std::unexpected(Failure::malformed);  // not reached
+  if (length != varint_length(value)) return std::unexpected(Failure::malformed);
+  return std::pair{value, at + length};
+}
+
+// A payload size or a record header's size. SQLite reads these in at most
+// 32 bits, and the ninth byte of one as seven bits where the file format's
+// text gives it eight; it never writes one in nine bytes, so none is taken.
+Read<std::pair<std::uint64_t, std::size_t>> size_varint(Bytes bytes, std::size_t at) {
+  auto read = varint(bytes, at);
+  if (read && read->second - at == 9) return std::unexpected(Failure::malformed);
+  return read;
 }
 
 class Descriptor {
@@ -55,27 +83,52 @@ class Descriptor {
   int value_;
 };
 
-// Reads `count` bytes at `offset`; fewer mean the file ends there.
+// Reads `count` bytes at `offset`; as SQLite does, what lies past the end of
+// the file reads as zeros.
 Read<std::vector<std::uint8_t>> read_at(int descriptor, std::uint64_t offset, std::size_t count) {
-  std::vector<std::uint8_t> bytes(count);
+  std::vector<std::uint8_t> bytes(count, 0);
   std::size_t done = 0;
   while (done < count) {
     const ssize_t n = ::pread(descriptor, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(Failure::unreadable);
-    if (n == 0) return std::unexpected(Failure::malformed);
+    if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   return bytes;
 }
 
+// ASCII letters in lower case: SQLite's names match whatever their case.
+std::string folded_name(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+// SQLite refuses a schema in which two rows share a rowid or two objects a
+// name (triggers have names of their own).
+Read<void> check_unique(const std::vector<StoredSchemaRow>& rows) {
+  std::set<std::int64_t> rowids;
+  std::set<std::pair<bool, std::string>> names;
+  for (const StoredSchemaRow& row : rows) {
+    if (!rowids.insert(row.rowid).second) return std::unexpected(Failure::malformed);
+    if (!row.name) continue;
+    if (!names.emplace(row.type == "trigger", folded_name(*row.name)).second) return std::unexpected(Failure::malformed);
+  }
+  return {};
+}
+
 // The schema table's b-tree, walked from page 1. Every page it reaches,
 // b-tree page or overflow page, is taken once: a page reached twice, or one
-// past the end of the file, means the file does not parse.
+// past the pages the file counts, means the file does not parse. The caller
+// bounds the page count, and with it what the walk keeps of the pages taken.
 class SchemaTree {
  public:
   SchemaTree(int descriptor, std::uint32_t page_size, std::uint32_t usable, std::uint64_t page_count)
-      : descriptor_(descriptor), page_size_(page_size), usable_(usable), taken_(page_count + 1, false) {}
+      : descriptor_(descriptor), page_size_(page_size), usable_(usable), page_count_(page_count),
+        taken_(page_count + 1, false) {}
 
   Read<std::vector<StoredSchemaRow>> rows() {
     std::vector<StoredSchemaRow> rows;
@@ -129,25 +182,30 @@ class SchemaTree {
         pending.push_back(child);
         continue;
       }
-      auto payload = read_payload(page, cell);
+      std::int64_t rowid = 0;
+      auto payload = read_payload(page, cell, rowid);
       if (!payload) return std::unexpected(payload.error());
       auto row = decode_row(*payload);
       if (!row) return std::unexpected(row.error());
+      row->rowid = rowid;
       rows.push_back(std::move(*row));
     }
     return {};
   }
 
   // A leaf cell's record: the part on the page, then the overflow chain.
-  Read<std::vector<std::uint8_t>> read_payload(Bytes page, std::size_t cell) {
-    auto size = varint(page, cell);
+  Read<std::vector<std::uint8_t>> read_payload(Bytes page, std::size_t cell, std::int64_t& rowid) {
+    auto size = size_varint(page, cell);
     if (!size) return std::unexpected(size.error());
-    auto rowid = varint(page, size->second);
-    if (!rowid) return std::unexpected(rowid.error());
+    auto key = varint(page, size->second);
+    if (!key) return std::unexpected(key.error());
+    rowid = static_cast<std::int64_t>(key->first);
     const std::uint64_t total = size->first;
-    if (total > kMaxRowBytes) return std::unexpected(Failure::oversized);
-    const std::size_t start = rowid->second;
     const std::size_t local = local_bytes(total);
+    // More than every page of the file could carry: damage, not a definition.
+    if (total - local > page_count_ * (usable_ - 4)) return std::unexpected(Failure::malformed);
+    if (total > kMaxRowBytes) return std::unexpected(Failure::oversized);
+    const std::size_t start = key->second;
     const bool overflows = local < total;
     if (start + local + (overflows ? 4 : 0) > page.size()) return std::unexpected(Failure::malformed);
     std::vector<std::uint8_t> payload;
@@ -179,7 +237,7 @@ class SchemaTree {
   // The record's type, name and sql columns (the first, second and fifth);
   // columns the record leaves out are NULL.
   static Read<StoredSchemaRow> decode_row(Bytes record) {
-    auto header_size = varint(record, 0);
+    auto header_size = size_varint(record, 0);
     if (!header_size) return std::unexpected(header_size.error());
     if (header_size->first > record.size() || header_size->first < header_size->second)
       return std::unexpected(Failure::malformed);
@@ -212,16 +270,19 @@ class SchemaTree {
   int descriptor_;
   std::uint32_t page_size_;
   std::uint32_t usable_;
+  std::uint64_t page_count_;
   std::vector<bool> taken_;
 };
 
 }  // namespace
 
-std::expected<StoredSchema, SchemaPagesFailure> read_schema_pages(const std::filesystem::path& path) {
+std::expected<StoredSchema, SchemaPagesFailure> read_schema_pages(const std::filesystem::path& path,
+                                                                  std::uint64_t limit) {
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat attributes {};
   if (file.get() < 0 || ::fstat(file.get(), &attributes) != 0) return std::unexpected(Failure::unreadable);
   const auto file_size = static_cast<std::uint64_t>(attributes.st_size);
+  if (file_size > limit) return std::unexpected(Failure::too_large);
   if (file_size == 0) return StoredSchema{};
   auto read = read_at(file.get(), 0, kFileHeaderBytes);
   if (!read) return std::unexpected(read.error());
@@ -233,17 +294,20 @@ std::expected<StoredSchema, SchemaPagesFailure> read_schema_pages(const std::fil
     return std::unexpected(Failure::malformed);
   const std::uint32_t reserved = header[20];
   if (page_size - reserved < 480) return std::unexpected(Failure::malformed);
-  // The header's page count holds when the file was last written by a
-  // version of SQLite that keeps it (its two change counters agree).
-  const std::uint64_t file_pages = file_size / page_size;
+  // As SQLite counts them: a last page cut short counts, and the header's
+  // count holds when the file was last written by a version of SQLite that
+  // keeps it (its two change counters agree).
+  const std::uint64_t file_pages = (file_size + page_size - 1) / page_size;
   const std::uint64_t counted = be32(header, 28);
   const bool current = counted != 0 && be32(header, 24) == be32(header, 92);
   const std::uint64_t page_count = current ? counted : file_pages;
   if (page_count > file_pages || page_count == 0) return std::unexpected(Failure::malformed);
+  if (page_count * page_size > limit) return std::unexpected(Failure::too_large);
 
   SchemaTree tree(file.get(), page_size, page_size - reserved, page_count);
   auto rows = tree.rows();
   if (!rows) return std::unexpected(rows.error());
+  if (auto unique = check_unique(*rows); !unique) return std::unexpected(unique.error());
   return StoredSchema{page_size, page_count, std::move(*rows)};
 }
 

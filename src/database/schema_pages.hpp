@@ -16,6 +16,7 @@ namespace depot::database {
 
 // One row of the schema table; a value that is not text reads as nothing.
 struct StoredSchemaRow {
+  std::int64_t rowid = 0;
   std::optional<std::string> type;
   std::optional<std::string> name;
   std::optional<std::string> sql;
@@ -33,12 +34,21 @@ struct StoredSchema {
 
 enum class SchemaPagesFailure {
   unreadable,  // the file could not be read
-  malformed,   // its header or schema pages do not parse
+  malformed,   // its header or schema pages do not parse, or hold what SQLite never writes
   oversized,   // a schema row larger than any definition this program writes
+  too_large,   // the file, or the pages it counts, larger than the limit
 };
 
 // Reads the schema table of the database file at `path` (a settled file: no
 // log beside it holds any of its pages). An empty file has an empty schema.
-std::expected<StoredSchema, SchemaPagesFailure> read_schema_pages(const std::filesystem::path& path);
+// Sizes are read as SQLite reads them; where SQLite's reading and the file
+// format's text could part (a size SQLite would never write: a variable-length
+// integer longer than its value needs, a payload or record header size in
+// nine bytes), or where SQLite would refuse the schema (two rows with one
+// rowid, two objects with one name), the file is malformed. The file and
+// the pages it counts must each fit within `limit` bytes, which bounds what
+// the walk holds.
+std::expected<StoredSchema, SchemaPagesFailure> read_schema_pages(const std::filesystem::path& path,
+                                                                  std::uint64_t limit);
 
 }  // namespace depot::database

@@ -12,9 +12,10 @@
 
 #include "database/backup.hpp"
 #include "database/candidate_schema.hpp"
-#include "database/schema_pages.hpp"
 #include "database/leftovers.hpp"
+#include "database/schema_pages.hpp"
 #include "database/sqlite.hpp"
+#include "database/sqlite_schema_rows.hpp"
 
 namespace depot::database {
 
@@ -91,22 +92,35 @@ DbResult<void> settle_pages(Connection& copy) {
 }
 
 // What the copy's schema table holds, read before SQLite loads it: refused
-// unless every object is the program's own or SQLite's, and unless the copy's
-// pages fit within `limit` bytes. Gives the statistics tables to drop.
-Result<std::vector<std::string>> check_schema_pages(const fs::path& copy, std::uintmax_t limit) {
-  auto schema = read_schema_pages(copy);
+// unless the copy and its pages fit within `limit` bytes, and every object is
+// the program's own or SQLite's.
+Result<StoredSchema> read_copy_schema(const fs::path& copy, std::uintmax_t limit) {
+  auto schema = read_schema_pages(copy, limit);
   if (!schema) {
     switch (schema.error()) {
       case SchemaPagesFailure::unreadable:
         return fail("STORAGE_ERROR");
       case SchemaPagesFailure::malformed:
+      case SchemaPagesFailure::too_large:
         return fail("INVALID_BACKUP");
       case SchemaPagesFailure::oversized:
         return fail("INCOMPATIBLE_DATABASE");
     }
   }
-  if (schema->page_count * schema->page_size > limit) return fail("INVALID_BACKUP");
-  return check_candidate_schema(*schema);
+  return std::move(*schema);
+}
+
+// SQLite's own reading of the schema must be the one just checked: only
+// then may a statement compute anything the file defines.
+Result<void> check_sqlite_reading(Connection& copy, const StoredSchema& schema, const PrivateFolderVfs& vfs) {
+  auto same = sqlite_reads_same_schema(copy, schema.rows);
+  if (!same) {
+    const int code = same.error().code & 0xff;
+    if (code == SQLITE_INTERRUPT || code == SQLITE_TOOBIG) return fail("INCOMPATIBLE_DATABASE");
+    return fail(settling_failure(same.error(), vfs));
+  }
+  if (!*same) return fail("INCOMPATIBLE_DATABASE");
+  return {};
 }
 
 DbResult<void> drop_tables(Connection& copy, const std::vector<std::string>& tables) {
@@ -158,7 +172,9 @@ Result<SettledCandidate> SettledCandidate::settle(const fs::path& path, std::spa
   // A journal whose super-journal lies outside is not played back, as if
   // that file were gone; but this program never writes one.
   if (settled.vfs_->refused_a_name()) return fail("INVALID_BACKUP");
-  const std::vector<std::string> statistics = DEPOT_TRY(check_schema_pages(copy, limit));
+  const StoredSchema schema = DEPOT_TRY(read_copy_schema(copy, limit));
+  const std::vector<std::string> statistics = DEPOT_TRY(check_candidate_schema(schema));
+  DEPOT_TRY_VOID(check_sqlite_reading(settled.connection_, schema, *settled.vfs_));
   if (!statistics.empty()) {
     DEPOT_TRY_VOID(settled.on_copy([&](Connection& c) { return drop_tables(c, statistics); }));
     // The statistics loaded with the schema stay in the connection's own

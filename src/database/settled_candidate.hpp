@@ -34,18 +34,20 @@ class SettledCandidate {
  public:
   // Before SQLite loads the settled copy's schema, that schema is read from
   // its pages: it must define nothing but the program's own objects and the
-  // tables SQLite keeps for itself, in SQLite's own words, and the planner's
-  // statistics are dropped from the copy, so that nothing the file defines
-  // runs or steers a query.
+  // tables SQLite keeps for itself, in SQLite's own words. SQLite's own
+  // reading of it, loaded under a tight budget, must then give the same rows,
+  // and the planner's statistics are dropped from the copy, so that nothing
+  // the file defines runs or steers a query.
   //
   // INVALID_PATH when nothing is at `path` or it is one of the `live` files
   // (the live database or its log, under another name or mount), as is a
   // file beside it; INVALID_BACKUP when it is no plain file, a file is larger
-  // than `limit`, the settled copy's pages are, its log names a file outside
-  // the copy, its schema pages do not parse, or SQLite cannot settle the copy
-  // or could not write it; INCOMPATIBLE_DATABASE when SQLite sees no database
-  // in it or its schema holds anything else; STORAGE_ERROR when the temporary
-  // folder lacks the room or rights to make or settle the copy.
+  // than `limit`, the settled copy or its pages are, its log names a file
+  // outside the copy, its schema pages do not parse, or SQLite cannot settle
+  // the copy or could not write it; INCOMPATIBLE_DATABASE when SQLite sees no
+  // database in it, its schema holds anything else, or SQLite reads another
+  // schema than its pages gave; STORAGE_ERROR when the temporary folder lacks
+  // the room or rights to make or settle the copy.
   static Result<SettledCandidate> settle(const std::filesystem::path& path, std::span<const FileIdentity> live,
                                          std::uintmax_t limit = kMaxBackupBytes);
 

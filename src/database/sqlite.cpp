@@ -233,6 +233,11 @@ void Connection::limit_statement_time(std::chrono::milliseconds limit) {
   sqlite3_progress_handler(db_, kInstructionsBetweenLooks, overdue, statement_clock_.get());
 }
 
+std::optional<std::chrono::milliseconds> Connection::statement_time_limit() const {
+  if (!statement_clock_) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(statement_clock_->limit);
+}
+
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::changes() const { return sqlite3_changes(db_); }
 bool Connection::in_transaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }

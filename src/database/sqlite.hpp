@@ -131,6 +131,8 @@ class Connection {
   // Interrupts a statement still running `limit` after it began (its step
   // fails with SQLITE_INTERRUPT); the next statement has its own time.
   void limit_statement_time(std::chrono::milliseconds limit);
+  // The limit set last, if any.
+  std::optional<std::chrono::milliseconds> statement_time_limit() const;
   std::int64_t last_insert_rowid() const;
   int changes() const;
   bool in_transaction() const;

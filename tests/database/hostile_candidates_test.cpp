@@ -370,6 +370,97 @@ TEST_F(HostileCandidates, TablesAsSqliteDefinesThemPass) {
   EXPECT_EQ(error_of("backup.restore", candidate), "");
 }
 
+// The bytes of `value` in big-endian order, `width` of them.
+std::string big_endian(std::uint64_t value, int width) {
+  std::string bytes;
+  for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((value >> shift) & 0xff));
+  return bytes;
+}
+
+// A copy of a good backup with one schema cell that reads as two rows. Its
+// payload size is written in nine bytes, which SQLite reads as 2047 (seven
+// bits of the ninth byte) and the file format's text as 4095 (all eight):
+// SQLite sees its counters' table with a column that costs seconds a row,
+// the other reading sees the program's own inventory_lines table a second
+// time, its end on an "overflow" page that is a free page of the file.
+fs::path two_readings(const fs::path& good, const fs::path& path) {
+  const std::string hostile =
+      "CREATE TABLE sqlite_sequence(name,seq,x AS (CASE WHEN length(hex(zeroblob(20000000+length(name))))>0 THEN 1 "
+      "END) NOT NULL)";
+  fs::copy_file(good, path);
+  std::string inventory_lines;
+  std::int64_t root = 0;
+  {
+    auto connection = open_raw(path);
+    exec_or_die(connection, "CREATE TABLE z(name,seq); " + numbers(10) + "INSERT INTO z SELECT 'products',i FROM n;");
+    {
+      auto read = connection.prepare(
+          "SELECT (SELECT sql FROM sqlite_master WHERE name='inventory_lines'),"
+          "(SELECT rootpage FROM sqlite_master WHERE name='z')");
+      EXPECT_TRUE(read && read->step().value_or(false));
+      inventory_lines = read->column_text(0);
+      root = read->column_int(1);
+    }
+    exec_or_die(connection,
+                "PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE name='z'; "
+                "INSERT INTO sqlite_master(rowid,sql) VALUES(1<<62,zeroblob(2040));");
+  }
+  std::string bytes = read_file_bytes(path);
+  constexpr std::size_t kPage = 4096;
+  EXPECT_EQ(bytes.size() % kPage, 0u);
+  // The 2047-byte record under rowid 2^62: its size, then its rowid.
+  const std::size_t at = bytes.find(std::string("\x8f\x7f\xa0\x80\x80\x80\x80\x80\x80\x80\x00", 11));
+  EXPECT_NE(at, std::string::npos);
+  const std::uint64_t new_page = bytes.size() / kPage + 1;
+  // A record of five columns whose header runs to 500 bytes; the body after it.
+  const auto record = [&](const std::string& name, const std::string& sql) {
+    std::string header = std::string("\x83\x74\x17\x2b\x2b\x02\x84\x6f", 8) + std::string(492, '\0');
+    std::string padded = sql;
+    padded.resize(305, ' ');
+    return std::pair{header, "table" + name + "sqlite_sequence" + big_endian(static_cast<std::uint64_t>(root), 2) +
+                                 padded};
+  };
+  bytes.replace(at, 11, std::string(7, '\x80') + "\x8f\xff\x81\x48");  // nine-byte size, rowid 200
+  auto [header, body] = record("sqlite_sequence", hostile);
+  header.replace(489, 4, big_endian(new_page, 4));  // where the other reading's page on the cell ends
+  std::string cell = header + body;
+  cell.resize(2047, '\0');
+  bytes.replace(at + 11, cell.size(), cell);
+  std::string page(kPage, '\0');
+  const std::string other = record("inventory_lines", inventory_lines).second;
+  page.replace(15, other.size(), other);
+  bytes += page;
+  // The file's page count, its first free page and the number of free pages.
+  bytes.replace(28, 4, big_endian(new_page, 4));
+  bytes.replace(32, 8, big_endian(new_page, 4) + big_endian(1, 4));
+  write_file_bytes(path, bytes);
+  return path;
+}
+
+// Whatever a crafted cell could show the program's own reading of the
+// schema, the checks only ever run on the schema SQLite itself reads.
+TEST_F(HostileCandidates, ACellThatReadsAsTwoRowsIsRefused) {
+  const fs::path good = make_backup("good.db");
+  const fs::path candidate = two_readings(good, outside / "two-readings.db");
+  {
+    // SQLite itself finds nothing wrong with the file.
+    auto raw = open_raw(candidate);
+    EXPECT_EQ(number(raw, "SELECT count(*) FROM sqlite_master WHERE sql LIKE '%zeroblob%'"), 1);
+  }
+  for (const char* operation : {"backup.inspect", "backup.restore"}) {
+    SCOPED_TRACE(operation);
+    const auto audit = live_number("SELECT count(*) FROM audit_logs");
+    std::string code;
+    {
+      Watchdog watchdog(std::string("two readings, ") + operation);
+      code = error_of(operation, candidate);
+    }
+    EXPECT_EQ(code, "INVALID_BACKUP");
+    EXPECT_EQ(live_number("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%zeroblob%'"), 0);
+    EXPECT_EQ(live_number("SELECT count(*) FROM audit_logs"), audit);
+  }
+}
+
 // The size a candidate may have holds for what its log adds too.
 TEST_F(HostileCandidates, ALogCannotCarryACandidatePastTheSizeLimit) {
   const fs::path good = make_backup("good.db");

@@ -1,6 +1,7 @@
 #pragma once
 // Test support for the programs that spawn the headless driver; they define
 // DEPOTONE_DRIVER_PATH.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,17 +75,22 @@ class DriverProcess {
     if (input_ != nullptr) std::fclose(input_);
     input_ = nullptr;
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    struct rusage usage {};
+    ::wait4(pid_, &status, 0, &usage);
+    peak_memory_kib_ = usage.ru_maxrss;
     pid_ = 0;
     if (output_ != nullptr) std::fclose(output_);
     output_ = nullptr;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Once finished: the most memory the driver ever held, in KiB.
+  long peak_memory_kib() const { return peak_memory_kib_; }
 
  private:
   pid_t pid_ = -1;
   FILE* input_ = nullptr;
   FILE* output_ = nullptr;
+  long peak_memory_kib_ = 0;
 };
 
 }  // namespace depot::testing
