@@ -386,5 +386,116 @@ TEST_F(NativeDocuments, ATableTooWideForTheSmallestTypeStaysOnThePage) {
   }
 }
 
+
+// A code of `length` digits, different for each row.
+std::string digit_code(std::size_t length, int row) {
+  std::string code = std::to_string(6110000000 + row);
+  for (std::size_t i = code.size(); i < length; ++i) code += static_cast<char>('0' + (row * 7 + i * 3) % 10);
+  return code;
+}
+
+// The first box on the first page whose text is `word`.
+const WordBox* first_box(const std::vector<WordBox>& boxes, const std::string& word) {
+  for (const WordBox& box : boxes)
+    if (box.page == 0 && box.text == word) return &box;
+  return nullptr;
+}
+
+// Codes longer than a portrait page can hold beside the other columns: the
+// barcodes of 160 and 200 characters the catalogue takes, in two rows; and a
+// 64-character SKU beside a 64-character barcode in every row. The codes
+// break inside their own cells, after "-" first; every header word, product
+// word and other word is read back whole, in the type the sheet has without
+// the long codes, and the count column is wide enough for its header's
+// longest word.
+TEST_F(NativeDocuments, LongCodesBreakInTheirCellsAndLeaveTheOtherColumnsTheirWords) {
+  constexpr int kRows = 60;
+  const std::string sku64 = "VIS-INOX-A4-M6X25-TETE-HEXAGONALE-FILETAGE-COMPLET-LOT-2026-";
+  struct Case {
+    std::string name;
+    std::map<int, std::string> skus, barcodes;  // row -> its long code
+  };
+  std::vector<Case> cases = {{"long-barcodes", {}, {{5, digit_code(160, 5)}, {41, digit_code(200, 41)}}},
+                             {"sku-64-barcode-64", {}, {}}};
+  for (int row = 0; row < kRows; ++row) {
+    cases[1].skus[row] = sku64 + std::to_string(1000 + row);
+    cases[1].barcodes[row] = digit_code(64, row);
+  }
+  for (const bool arabic : {false, true}) {
+    const Sheet plain = count_sheet(arabic, kRows);
+    const fs::path plain_target = out / (plain.name + "-plain-codes.pdf");
+    Json plain_args = print_args(plain, "portrait", plain_target);
+    plain_args["column_kinds"] = plain.kinds;
+    ASSERT_EQ(run_job("pdf", plain_args), "ok") << plain.name;
+    const std::string product_word = arabic ? "فولاذية" : "hexagonale";
+    const double plain_type = type_height(word_boxes(plain_target), product_word);
+    ASSERT_GT(plain_type, 0) << plain.name;
+    for (const Case& c : cases) {
+      const std::string name = plain.name + "-" + c.name;
+      Sheet sheet = plain;
+      for (const auto& [row, sku] : c.skus) sheet.rows[row][0] = sku;
+      for (const auto& [row, barcode] : c.barcodes) sheet.rows[row][1] = barcode;
+      const fs::path target = out / (name + ".pdf");
+      Json args = print_args(sheet, "portrait", target);
+      args["column_kinds"] = sheet.kinds;
+      ASSERT_EQ(run_job("pdf", args), "ok") << name;
+      const std::vector<WordBox> boxes = word_boxes(target);
+
+      // Pieces of the long codes are read in their order; any other piece is
+      // a word cut in two.
+      std::set<std::string> long_codes;
+      for (const auto& [row, sku] : c.skus) long_codes.insert(sku);
+      for (const auto& [row, barcode] : c.barcodes) long_codes.insert(barcode);
+      std::map<std::string, std::string> code_read;  // code -> its pieces read so far
+      std::vector<std::string> pieces;
+      for (const std::string& piece : pieces_of_words(boxes, printed_words(args))) {
+        const auto code = std::ranges::find_if(long_codes, [&](const std::string& long_code) {
+          const std::string& read = code_read[long_code];
+          return read.size() < long_code.size() && long_code.compare(read.size(), piece.size(), piece) == 0;
+        });
+        if (code == long_codes.end()) {
+          pieces.push_back(piece);
+          continue;
+        }
+        std::string& read = code_read[*code];
+        read += piece;
+        // A SKU breaks after its hyphens: its pieces are longer than the
+        // column is narrow.
+        if (read.size() < code->size() && code->find('-') != std::string::npos) {
+          EXPECT_EQ(piece.back(), '-') << name << ": " << *code << " breaks after " << piece;
+        }
+      }
+      EXPECT_TRUE(pieces.empty()) << name << ": words cut in two:" << listed(pieces);
+      std::map<std::string, int> read;
+      for (const WordBox& box : boxes) ++read[box.text];
+      for (const std::string& code : long_codes)
+        EXPECT_TRUE(read.contains(code) || code_read[code] == code) << name << ": " << code << " is not all printed";
+      for (const std::string& word : words_of(sheet.rows[0][2].get<std::string>()))
+        EXPECT_GE(read[nfkc(word)], kRows) << name << ": " << word;
+      // The codes that fit stay whole.
+      for (const Json& row : sheet.rows)
+        for (const Json& code : {row[0], row[1]})
+          if (!long_codes.contains(code.get<std::string>())) {
+            EXPECT_EQ(read[code.get<std::string>()], 1) << name << ": " << code << " is not whole";
+          }
+      EXPECT_NEAR(type_height(boxes, product_word), plain_type, 0.01) << name << ": the type changed";
+
+      // The count column holds its header's longest word between its
+      // neighbours' headers.
+      const WordBox* counted = first_box(boxes, arabic ? "المعدودة" : "compté");
+      const WordBox* before = first_box(boxes, arabic ? "المتوقع" : "attendu");
+      const WordBox* after = first_box(boxes, arabic ? "الفرق" : "Écart");
+      ASSERT_TRUE(counted && before && after) << name << ": a header word of the count column is missing";
+      if (arabic) {
+        EXPECT_LT(counted->x_max, before->x_min) << name << ": the count column is narrower than its header";
+        EXPECT_GT(counted->x_min, after->x_max) << name << ": the count column is narrower than its header";
+      } else {
+        EXPECT_GT(counted->x_min, before->x_max) << name << ": the count column is narrower than its header";
+        EXPECT_LT(counted->x_max, after->x_min) << name << ": the count column is narrower than its header";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace depot::testing

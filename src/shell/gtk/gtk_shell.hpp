@@ -91,6 +91,11 @@ void add_print_font(WebKitUserContentManager* manager);
 std::string printed_width_script(double page_width_mm);
 std::string pagination_script(double page_width_mm, double page_height_mm);
 
+// The part of the second script that fits the page's table to its width:
+// smaller type, then long codes broken inside their cells, rather than other
+// words cut in two.
+std::string table_fit_script();
+
 // The application's icon (the default of every window) and no recent-files
 // list; run before any window exists.
 void apply_desktop_identity(const std::string& application_id);

@@ -13,15 +13,7 @@
 // page when it does not fit below the last row. A row taller than a page
 // gets a page of its own and is the only one cut.
 //
-// Before that, the table is fitted to the page's width. The page's table
-// lays itself out with each column at least as wide as its longest word and
-// its codes, numbers and dates whole; when that is wider than the page, its
-// type is made smaller. Only when even the smallest type is too wide do
-// words break: first any but a code, a number, a date or a word whose
-// letters join; last, so that nothing runs off the page, also those of the
-// widest columns.
-// The column widths found are then fixed, so the table of every page has
-// the same columns.
+// Before that, the table is fitted to the page's width (print_table_fit.cpp).
 #include <charconv>
 
 #include "shell/gtk/gtk_shell.hpp"
@@ -30,9 +22,6 @@ namespace depot::shell::gtk {
 
 namespace {
 
-// The smallest printed type of a table, in CSS pixels (5.25 points).
-constexpr double kSmallestTypePx = 7;
-
 // The print rules apply from now on, so what is measured is what is printed,
 // and the page is as wide as the printable area.
 constexpr const char* kPrintedWidth = R"js((pageWidthMm) => {
@@ -40,60 +29,6 @@ constexpr const char* kPrintedWidth = R"js((pageWidthMm) => {
     for (const rule of sheet.cssRules)
       if (rule instanceof CSSMediaRule && Array.from(rule.media).includes('print')) rule.media.mediaText = 'all';
   document.documentElement.style.width = pageWidthMm + 'mm';
-})js";
-
-constexpr const char* kFitTable = R"js((smallestPx) => {
-  const table = document.querySelector('table');
-  if (!table) return;
-  const room = table.parentElement.clientWidth;
-  const width = () => table.getBoundingClientRect().width;
-  const fits = () => width() <= room + 0.5;
-  let widths = Array.from(table.rows[0].cells, (cell) => cell.getBoundingClientRect().width);
-  if (!fits()) {
-    // The print font is hinted: its letters are as wide at 9.5 pixels as at
-    // 10, so the type shrinks by whole pixels, first by the share missing.
-    const size = parseFloat(getComputedStyle(table).fontSize);
-    let smaller = Math.max(smallestPx, Math.min(Math.floor(size * room / width()), Math.ceil(size) - 1));
-    for (;; --smaller) {
-      table.style.fontSize = smaller + 'px';
-      if (smaller <= smallestPx || fits()) break;
-    }
-    if (!fits()) {
-      const breaks = document.head.appendChild(document.createElement('style'));
-      breaks.textContent = 'td:not(.whole):not(.joined),th:not(.joined){overflow-wrap:anywhere}';
-    }
-    widths = Array.from(table.rows[0].cells, (cell) => cell.getBoundingClientRect().width);
-    if (!fits()) {
-      // The widest columns get an equal share of what the others leave, and
-      // their lines break wherever they must.
-      let left = room;
-      const narrowest = [...widths].sort((a, b) => a - b);
-      let share = 0;
-      for (let index = 0; index < narrowest.length; ++index) {
-        if (narrowest[index] * (narrowest.length - index) > left) {
-          share = left / (narrowest.length - index);
-          break;
-        }
-        left -= narrowest[index];
-      }
-      const capped = [];
-      widths = widths.map((columnWidth, index) => {
-        if (columnWidth <= share) return columnWidth;
-        capped.push(index);
-        return share;
-      });
-      for (const row of table.rows)
-        for (const index of capped) {
-          row.cells[index].style.whiteSpace = 'normal';
-          row.cells[index].style.overflowWrap = 'anywhere';
-        }
-    }
-  }
-  const total = widths.reduce((sum, columnWidth) => sum + columnWidth, 0);
-  table.querySelectorAll('col').forEach((column, index) => {
-    column.style.width = (widths[index] * 100 / total) + '%';
-  });
-  table.style.tableLayout = 'fixed';
 })js";
 
 constexpr const char* kLayOutPages = R"js((pageWidthMm, pageHeightMm) => {
@@ -165,8 +100,8 @@ std::string printed_width_script(double page_width_mm) {
 }
 
 std::string pagination_script(double page_width_mm, double page_height_mm) {
-  return printed_width_script(page_width_mm) + ";(" + kFitTable + ")(" + number(kSmallestTypePx) + ");(" +
-         kLayOutPages + ")(" + number(page_width_mm) + ", " + number(page_height_mm) + ")";
+  return printed_width_script(page_width_mm) + ";" + table_fit_script() + ";(" + kLayOutPages + ")(" +
+         number(page_width_mm) + ", " + number(page_height_mm) + ")";
 }
 
 }  // namespace depot::shell::gtk
