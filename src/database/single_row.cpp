@@ -26,6 +26,7 @@ SingleRow<Struct> one_record(Connection& connection, const std::string& sql, con
 }
 
 SqlValue text(std::string_view value) { return std::string(value); }
+SqlValue optional_text(std::optional<std::string_view> value) { return value ? text(*value) : SqlValue(nullptr); }
 
 }  // namespace
 
@@ -83,15 +84,26 @@ SingleRow<std::string> query_reversal_of(Connection& connection, std::string_vie
                                 {text(original_id)});
 }
 
-SingleRow<std::string> query_unit_by_code_or_name(Connection& connection, std::string_view code_or_name) {
+// Unit codes and unit names are each unique, but one unit's code may be
+// another's name: the code is asked first by an explicit order, so the answer
+// never rests on the query plan. The unit found must be active, unless it is
+// the given product's own unit.
+SingleRow<std::string> query_unit_by_code_or_name(Connection& connection, std::string_view code_or_name,
+                                                  std::optional<std::string_view> own_product_id) {
   return one_value<std::string>(
-      connection, "SELECT id FROM units WHERE (code=?1 COLLATE NOCASE OR name=?1 COLLATE NOCASE) AND active=1 LIMIT 1",
-      {text(code_or_name)});
+      connection,
+      "SELECT id FROM (SELECT id,active FROM units WHERE code=?1 COLLATE NOCASE OR name=?1 COLLATE NOCASE"
+      " ORDER BY (code=?1 COLLATE NOCASE) DESC LIMIT 1)"
+      " WHERE active=1 OR id IS (SELECT unit_id FROM products WHERE id=?2)",
+      {text(code_or_name), optional_text(own_product_id)});
 }
 
-SingleRow<std::string> query_category_by_name(Connection& connection, std::string_view name) {
-  return one_value<std::string>(connection, "SELECT id FROM categories WHERE name=?1 COLLATE NOCASE AND active=1",
-                                {text(name)});
+SingleRow<std::string> query_category_by_name(Connection& connection, std::string_view name,
+                                              std::optional<std::string_view> own_product_id) {
+  return one_value<std::string>(connection,
+                                "SELECT id FROM categories WHERE name=?1 COLLATE NOCASE"
+                                " AND (active=1 OR id IS (SELECT category_id FROM products WHERE id=?2))",
+                                {text(name), optional_text(own_product_id)});
 }
 
 SingleRow<std::string> query_product_by_sku(Connection& connection, std::string_view sku) {

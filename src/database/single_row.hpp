@@ -136,8 +136,13 @@ using SingleRow = DbResult<std::optional<T>>;
 SingleRow<std::string> query_product_unit_id(Connection& connection, std::string_view product_id);
 SingleRow<std::string> query_document_reference(Connection& connection, std::string_view document_id);
 SingleRow<std::string> query_reversal_of(Connection& connection, std::string_view original_id);
-SingleRow<std::string> query_unit_by_code_or_name(Connection& connection, std::string_view code_or_name);
-SingleRow<std::string> query_category_by_name(Connection& connection, std::string_view name);
+// The product import's look-ups (ASCII case ignored): the unit whose code,
+// else whose name, is the text; the category of that name. Each must be
+// active, or be the own unit or category of `own_product_id` when one is given.
+SingleRow<std::string> query_unit_by_code_or_name(Connection& connection, std::string_view code_or_name,
+                                                  std::optional<std::string_view> own_product_id);
+SingleRow<std::string> query_category_by_name(Connection& connection, std::string_view name,
+                                              std::optional<std::string_view> own_product_id);
 SingleRow<std::string> query_product_by_sku(Connection& connection, std::string_view sku);
 SingleRow<std::string> query_product_by_barcode(Connection& connection, std::string_view barcode);
 SingleRow<std::string> query_active_user_role(Connection& connection, std::string_view user_id);

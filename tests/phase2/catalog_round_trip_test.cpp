@@ -8,6 +8,7 @@
 
 #include "engine/helpers.hpp"
 #include "phase2/phase2_fixture.hpp"
+#include "phase2/product_import_files.hpp"
 
 namespace depot::testing {
 namespace {
@@ -17,24 +18,15 @@ struct RoundTripCase {
   Json product;  // over a plain product "RT-1" named "Article"
 };
 
-class CatalogRoundTrip : public Phase2Test, public ::testing::WithParamInterface<RoundTripCase> {
- protected:
-  Json stored_product(const std::string& id) {
-    auto rows = query_json(state->connection, "SELECT * FROM products WHERE id=?1", {id});
-    EXPECT_TRUE(rows && rows->size() == 1) << id;
-    if (!rows || rows->size() != 1) return nullptr;
-    Json row = (*rows)[0];
-    row.erase("updated_at");
-    return row;
-  }
-};
+class CatalogRoundTrip : public Phase2Test, public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(CatalogRoundTrip, ExportImportsBackUnchanged) {
   Json record = {{"sku", "RT-1"}, {"name", "Article"}, {"unit_id", "piece"}, {"purchase_price", 1250}};
   record.update(GetParam().product);
   const std::string id = save("products", record);
   ASSERT_FALSE(id.empty());
-  const Json before = stored_product(id);
+  const Json before = stored_products(state->connection);
+  ASSERT_EQ(before.size(), 1u);
 
   auto exported = admin_call("products.export", {{"ids", {id}}});
   ASSERT_TRUE(exported) << exported.error();
@@ -52,7 +44,7 @@ TEST_P(CatalogRoundTrip, ExportImportsBackUnchanged) {
   EXPECT_EQ((*imported)["created"], 0);
   EXPECT_EQ((*imported)["updated"], 1);
   EXPECT_EQ((*imported)["errors"], Json::array());
-  EXPECT_EQ(stored_product(id), before);
+  EXPECT_EQ(stored_products(state->connection), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,19 +10,13 @@
 #include "database/single_row.hpp"
 #include "engine/engine_fixture.hpp"
 #include "engine/helpers.hpp"
+#include "phase2/product_import_files.hpp"
 
 namespace depot::testing {
 namespace {
 
-const std::string kHeader =
-    "SKU;Code-barres;Produit;Catégorie;Unité;Prix d'achat;Prix de vente;Stock minimum;"
-    "Seuil de réapprovisionnement;Actif;Notes";
-
-std::string csv_of(const std::vector<std::string>& rows) {
-  std::string text = kHeader + "\r\n";
-  for (const std::string& row : rows) text += row + "\r\n";
-  return text;
-}
+const std::string& kHeader = kProductImportHeader;
+std::string csv_of(const std::vector<std::string>& rows) { return product_import_csv(rows); }
 
 // A catalogue written with SQL: warehouse W1; categories Outils (active) and
 // Ancienne (archived); unit "bt" archived; products P1 VIS-01/111 (piece, no
@@ -164,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"LengthsAndControlCharacters",
                 "skip",
                 {std::string(201, 'S') + ";;Nom;;pc;1;1;0;0;1;", "A;;  ;;pc;1;1;0;0;1;",
-                 "B;" + std::string(201, '9') + ";Nom;;pc;1;1;0;0;1;", std::string(200, 'S') + ";;Nom;;pc;1;1;0;0;1;",
+                 "B;" + std::string(201, '9') + ";Nom;;pc;1;1;0;0;1;", std::string(80, 'S') + ";;Nom;;pc;1;1;0;0;1;",
                  "C;;\"Tab\there\";;pc;1;1;0;0;1;", "D;;\"retour\rchariot\";;pc;1;1;0;0;1;",
                  "E;;Nom;;pc;1;1;0;0;1;\"ligne\nsuivante\"", "F;\"61\t1\";Nom;;pc;1;1;0;0;1;",
                  // A note keeps what the catalogue keeps in one: tabs and line breaks.
@@ -416,12 +410,7 @@ TEST_F(ProductImport, AnExportedCatalogueImportsBackUnchanged) {
   exec("INSERT INTO products(id,sku,barcode,name,category_id,unit_id,description,active,notes) VALUES"
        "('F1','-REF','+2126001','=SUM(A1)','C3','piece','',1,'@note'),"
        "('F2','@AT',NULL,'-10%','C1','piece','',1,'''quoted'),('F3','=1','=2','Plain','C1','piece','',1,'')");
-  const auto catalogue = [&] {
-    auto rows = query_json(state->connection, "SELECT * FROM products ORDER BY id", {});
-    EXPECT_TRUE(rows) << rows.error();
-    for (Json& row : *rows) row.erase("updated_at");
-    return *rows;
-  };
+  const auto catalogue = [&] { return stored_products(state->connection); };
   const Json before = catalogue();
   auto exported = call("products.export", Json::object(), token);
   ASSERT_TRUE(exported) << exported.error();

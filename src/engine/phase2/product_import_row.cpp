@@ -31,6 +31,9 @@ enum Column : std::size_t {
 };
 
 constexpr std::size_t kMaxShortText = 200;
+// The catalogue form's limit for a SKU: a longer one would make a product
+// that can no longer be saved in its form.
+constexpr std::size_t kMaxSku = 80;
 
 std::string ascii_lower(std::string_view text) {
   std::string lowered(text);
@@ -41,10 +44,11 @@ std::string ascii_lower(std::string_view text) {
 }
 
 Result<void> check_texts(const std::array<std::string, kProductImportColumns>& cells) {
-  const auto within = [](const std::string& text, std::size_t low) {
-    return text.size() >= low && text.size() <= kMaxShortText;
+  const auto within = [](const std::string& text, std::size_t low, std::size_t high) {
+    return text.size() >= low && text.size() <= high;
   };
-  if (!within(cells[kSku], 1) || !within(cells[kName], 1) || !within(cells[kBarcode], 0)) {
+  if (!within(cells[kSku], 1, kMaxSku) || !within(cells[kName], 1, kMaxShortText) ||
+      !within(cells[kBarcode], 0, kMaxShortText)) {
     return fail("INVALID_INPUT");
   }
   // A cell may span lines but holds no other control character. The notes
@@ -119,15 +123,22 @@ Result<Json> judge_product_row(database::Connection& connection, const CsvRecord
   DEPOT_TRY_VOID(claim(claims.skus, cells[kSku]));
   if (!cells[kBarcode].empty()) DEPOT_TRY_VOID(claim(claims.barcodes, cells[kBarcode]));
 
-  const std::string unit_id = DEPOT_TRY(found_or(database::query_unit_by_code_or_name(connection, cells[kUnit]),
-                                                 "INVALID_UNIT"));
+  // The product is sought first so that its own unit and category, even
+  // archived, are found for it; a failure to find it is reported after the
+  // unit's and the category's.
+  auto found_product = find_matching_product(connection, cells[kSku], cells[kBarcode]);
+  std::optional<std::string_view> own_product;
+  if (found_product && *found_product) own_product = **found_product;
+
+  const std::string unit_id = DEPOT_TRY(
+      found_or(database::query_unit_by_code_or_name(connection, cells[kUnit], own_product), "INVALID_UNIT"));
   Json category_id = nullptr;
   if (!cells[kCategory].empty()) {
-    category_id = DEPOT_TRY(found_or(database::query_category_by_name(connection, cells[kCategory]),
-                                     "INVALID_CATEGORY"));
+    category_id = DEPOT_TRY(
+        found_or(database::query_category_by_name(connection, cells[kCategory], own_product), "INVALID_CATEGORY"));
   }
 
-  const auto matched = DEPOT_TRY(find_matching_product(connection, cells[kSku], cells[kBarcode]));
+  const auto matched = DEPOT_TRY(std::move(found_product));
   if (matched && !claims.matched_ids.insert(*matched).second) return fail("DUPLICATE_REFERENCE");
   if (matched && policy == "update") DEPOT_TRY_VOID(check_update(connection, *matched, unit_id, cells[kMinimumStock]));
 
