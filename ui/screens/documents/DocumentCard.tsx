@@ -73,7 +73,7 @@ export function DocumentCard({ document: openDocument, onClose, onOpenRelated, o
     <article ref={card} className="document-card" aria-label={reference}>
       <div className="document-card-top">
         <BackButton onClick={onClose}>{t('workflow.list.back')}</BackButton>
-        <p className="form-help">{t('polish.readOnly')}</p>
+        <p className="form-help">{t(header.status === 'cancelled' ? 'documentCard.cancelledReadOnly' : 'polish.readOnly')}</p>
       </div>
       <h2 className="document-title">
         <bdi dir="ltr">{reference}</bdi>

@@ -51,8 +51,9 @@ describe('documents view', { timeout: 30_000 }, () => {
     openButton.focus();
     fireEvent.click(openButton);
     const card = await screen.findByRole('article', { name: 'ENT-2026-000001' });
-    // Cancelled: the title says so, and the card is read-only like any other.
-    expect(within(card).getByText(fr['polish.readOnly'])).toBeTruthy();
+    // Cancelled: the title and the note beside the back button say so; the card is read-only like any other.
+    expect(within(card).getByText(fr['documentCard.cancelledReadOnly'])).toBeTruthy();
+    expect(within(card).queryByText(fr['polish.readOnly'])).toBeNull();
     expect(card.querySelector('.document-title')!.textContent).toContain(fr.cancelled);
     const facts = [...card.querySelectorAll('.document-facts')].map((line) => line.textContent);
     expect(facts).toEqual([
