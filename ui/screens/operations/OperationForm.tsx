@@ -13,7 +13,7 @@ import { defaultReason, emptyLine, MAX_LINES, type LineDraft, type OperationHead
 import { OperationHeaderFields } from './OperationHeaderFields';
 import { OperationLines } from './OperationLines';
 import { OperationPreviews } from './OperationPreviews';
-import { linesAfterScan, scannedProduct } from './scanner';
+import { linesAfterScan, lookUpScanned } from './scanner';
 import { useAvailability } from './useAvailability';
 import { useProductSearch } from './useProductSearch';
 import { useRecordLists } from './useRecordLists';
@@ -83,8 +83,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
     if (code === '' || busy) return;
     setScanText('');
     try {
-      const product = scannedProduct(await call('products.lookup', { search: code }), code);
-      if (!product) throw new Error('UNKNOWN_BARCODE');
+      const product = await lookUpScanned(call, code);
       setLines((previous) => linesAfterScan(previous, product));
       setProducts((previous) => (previous.some((row) => row.id === product.id) ? previous : [...previous, product]));
     } catch (reason) {
