@@ -8,7 +8,7 @@ import { useLeaveGuard, useLeaveQuestion } from '../../shell/components/useLeave
 import { todayDate } from '../../shell/formats';
 import { preferredWarehouseId } from '../preferences/preferences';
 import { useSession } from '../../shell/SessionContext';
-import { buildDocument, postingFailure, type StockDocument } from './document';
+import { buildDocument, type StockDocument } from './document';
 import { defaultReason, emptyLine, MAX_LINES, type LineDraft, type OperationHeader, type OperationKind, type ProductRow } from './model';
 import { OperationHeaderFields } from './OperationHeaderFields';
 import { OperationLines } from './OperationLines';
@@ -115,7 +115,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
       setOpening(snapshot(cleared, fresh));
       onPosted();
     } catch (reason) {
-      fail(postingFailure(document, reason));
+      fail(reason);
     } finally {
       setBusy(false);
     }

@@ -259,33 +259,34 @@ describe('OperationPage: fields by kind', () => {
     expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ reason: 'supplierReturn', supplier_id: 's1', client_id: null });
   });
 
-  it('offers every other active warehouse as destination and sends an empty one when none is chosen', async () => {
+  it('offers every other active warehouse as destination and asks for one before it sends', async () => {
     const calls = show('transfer');
     await chooseWarehouse();
     const destinations = within(field('destination_id')!).getAllByRole('option').map((option) => option.textContent);
     expect(destinations).toEqual([fr.select, 'Annexe']);
     await fillLine(1, 'p2', '1');
     fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.transfer'] }));
+    expect((await screen.findByRole('alert')).textContent).toBe(fr['common.errors.required']);
+    expect(document.activeElement).toBe(field('destination_id'));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    change(field('destination_id'), 'w2');
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.transfer'] }));
     const dialog = await screen.findByRole('dialog');
-    expect(dialog.textContent).toContain(`${fr['polish.destination']} : —`);
+    expect(dialog.textContent).toContain(`${fr['polish.destination']} : Annexe`);
     fireEvent.click(within(dialog).getByRole('button', { name: fr['common.confirm'] }));
     await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
-    expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ destination_id: '', supplier_id: null, client_id: null, reason: 'transferReason' });
+    expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ destination_id: 'w2', supplier_id: null, client_id: null, reason: 'transferReason' });
   });
 
-  // The engine refuses an empty destination as an unknown warehouse; the form
-  // knows the user chose none and asks for two warehouses instead.
-  it.each([
-    ['no destination', '', fr['error.INVALID_TRANSFER']],
-    ['a destination archived meanwhile', 'w2', fr['error.INACTIVE_REFERENCE']],
-  ])('a transfer posted with %s is answered in the words that fit', async (_case, destination, notice) => {
-    show('transfer', { 'stock.post': () => Promise.reject('INACTIVE_REFERENCE') });
+  // A source, product or destination archived meanwhile, or two warehouses that became one: each refusal says what it is.
+  it.each(['INACTIVE_REFERENCE', 'INVALID_TRANSFER'])('a transfer refused with %s says so in its own words', async (code) => {
+    show('transfer', { 'stock.post': () => Promise.reject(code) });
     await chooseWarehouse();
-    change(field('destination_id'), destination);
+    change(field('destination_id'), 'w2');
     await fillLine(1, 'p2', '1');
     fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.transfer'] }));
     fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
-    expect((await screen.findByRole('alert')).textContent).toContain(notice);
+    expect((await screen.findByRole('alert')).textContent).toContain(fr[`error.${code}`]);
   });
 
   it('asks for no availability without stock.view and shows "—"', async () => {
