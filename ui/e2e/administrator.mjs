@@ -11,7 +11,8 @@ const signInTexts = {
 
 /** Has the page start in the given language, as the stored preference does. */
 export async function useLanguage(page, language) {
-  await page.addInitScript((stored) => localStorage.setItem('depotone.language', stored), language);
+  // The script runs in every frame; the print preview's sandboxed frame has no storage.
+  await page.addInitScript((stored) => window === window.top && localStorage.setItem('depotone.language', stored), language);
 }
 
 /** Fills the sign-in form (the page already shows it) and waits for the dashboard. */

@@ -100,6 +100,20 @@ describe('PasswordRecoveryDialog', () => {
     expect(input('recovery-admin').value).toBe('admin');
   });
 
+  // The button turns busy, so disabled, and the browser takes the focus off it; the passwords are then to be typed again.
+  it('after a failure sent with its button, puts the focus back in the administrator password, where Escape and Tab still work', async () => {
+    const { onClose } = open(adminAnswers(['users.manage'], { 'auth.login': () => Promise.reject('INVALID_CREDENTIALS') }));
+    fillIn();
+    submitButton().focus();
+    fireEvent.click(submitButton());
+    await screen.findByRole('alert');
+    await waitFor(() => expect(document.activeElement).toBe(input('recovery-admin-password')));
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab', shiftKey: true });
+    expect(screen.getByRole('dialog').contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalled();
+  });
+
   it('runs a second submit while busy only once', async () => {
     let release: (value: unknown) => void = () => {};
     const { calls, onClose } = open(adminAnswers(['users.manage'], { 'auth.login': () => new Promise((resolve) => (release = resolve)) }));

@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { rejectionCode } from './bridge';
 import { Button } from './components/Button';
 import { FormField } from './components/FormField';
-import { trapTab, useFocusReturn } from './focus';
+import { trapTab, useFocusReturn, useRefocusAfterBusy } from './focus';
 import { resetPasswordWithAdmin } from './passwordRecovery';
 import { PASSWORD_MAX_LENGTH, RevealablePasswordInput } from './RevealablePasswordInput';
 
@@ -15,6 +15,7 @@ const NAME_MAX_LENGTH = 100;
 const PASSWORD_MIN_LENGTH = 10;
 const FOCUSABLE = 'input, button, select, textarea, a[href]';
 const TARGET_FIELD = '[name="recovery-target"]';
+const ADMIN_PASSWORD_FIELD = '[name="recovery-admin-password"]';
 // Where focus goes when a route is shown.
 const routeFocus: Record<Route, string> = { user: TARGET_FIELD, admin: '.recovery-guidance', success: '.recovery-return' };
 
@@ -46,6 +47,9 @@ export function PasswordRecoveryDialog({ initialUsername, onClose }: PasswordRec
   useEffect(() => {
     panel.current?.querySelector<HTMLElement>(routeFocus[route])?.focus();
   }, [route]);
+  // The reset button is disabled while busy, and stays so once a failure has cleared the passwords:
+  // the focus it loses goes to the administrator's password, the first to type again.
+  useRefocusAfterBusy(busy, panel, ADMIN_PASSWORD_FIELD);
 
   const clearPasswords = () => {
     setAdminPassword('');

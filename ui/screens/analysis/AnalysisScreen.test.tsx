@@ -270,32 +270,60 @@ describe('AnalysisScreen rows', () => {
 });
 
 describe('AnalysisScreen ledger notes', () => {
-  // A reversal's note is written by the engine in English; a note that only
-  // quotes it is the user's own text.
+  // A reversal's note is written by the engine in English; the same words typed
+  // on a document that reverses nothing, or quoted in a note, are the user's.
   const userNote = 'Contrôle après Reversal: ENT-2026-000001';
-  const movement = (id: string, notes: string) => ({ id, kind: 'adjustment', date: '2026-02-01', sku: 'EAU-1', product: 'Eau', warehouse: 'Central', quantity: -1000, after_quantity: 0, reference: 'AJU-2026-000001', operator: 'Amina', notes });
-  const rows = [movement('m1', 'Reversal: ENT-2026-000001'), movement('m2', userNote)];
+  const typedNote = 'Reversal: ENT-2026-000001';
+  const movement = (id: string, document: string, reference: string, notes: string) => ({ id, document_id: document, kind: 'adjustment', document_kind: 'adjustment', date: '2026-02-01', sku: 'EAU-1', product: 'Eau', warehouse: 'Central', quantity: -1000, after_quantity: 0, reference, operator: 'Amina', notes });
+  const rows = [
+    movement('m1', 'd2', 'AJU-2026-000001', 'Reversal: ENT-2026-000001'),
+    movement('m2', 'd3', 'AJU-2026-000002', userNote),
+    movement('m3', 'd4', 'AJU-2026-000003', typedNote),
+    movement('m4', 'd2', 'AJU-2026-000001', 'Reversal: ENT-2026-000001'),
+  ];
+  const documents: Record<string, unknown> = {
+    d2: { header: { id: 'd2', kind: 'adjustment', status: 'validated', notes: typedNote }, lines: [], company: [], related: [{ id: 'd1', reference: 'ENT-2026-000001' }] },
+    d4: { header: { id: 'd4', kind: 'adjustment', status: 'validated', notes: typedNote }, lines: [], company: [], related: [] },
+  };
 
-  it.each(['fr', 'ar'] as const)('in %s, show a reversal note in the page language in the table, the detail and the printed rows', async (language) => {
+  it.each(['fr', 'ar'] as const)('in %s, show a reversal\'s note in the page language in the table, the detail and the printed rows, and typed words as typed', async (language) => {
     const { t } = makeTestI18n(language);
     const shownNote = t('documentNote.reversal', { reference: 'ENT-2026-000001' });
     const calls = show({
       page: 'movements',
       language,
-      report: () => reply({ report: 'movements', rows, total: 2, summary: { entries: 0, exits: 1000 } }),
-      extra: { stock_document: () => ({ ok: true }) },
+      report: () => reply({ report: 'movements', rows, total: rows.length, summary: { entries: 0, exits: 4000 } }),
+      extra: { 'commercial.document': ({ args }) => documents[(args as { id: string }).id], stock_document: () => ({ ok: true }) },
     });
     const table = await screen.findByRole('table');
     fireEvent.click(await screen.findByRole('button', { name: t('analysis.showColumns') }));
-    expect(await within(table).findByText(shownNote)).toBeTruthy();
+    await waitFor(() => expect(within(table).getAllByText(shownNote)).toHaveLength(2));
     expect(within(table).getByText(userNote)).toBeTruthy();
+    expect(within(table).getByText(typedNote)).toBeTruthy();
+    // Only the documents whose note could be the engine's are asked about, each once.
+    expect(argumentsOf(calls, 'commercial.document').map((args) => args.id).sort()).toEqual(['d2', 'd4']);
     fireEvent.click(within(table).getAllByRole('button', { name: t('open') })[0]);
-    const detail = await screen.findByRole('region', { name: t('polish.movementDetail') });
-    expect(within(detail).getByText(shownNote)).toBeTruthy();
+    expect(within(await screen.findByRole('region', { name: t('polish.movementDetail') })).getByText(shownNote)).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: t('common.close') }));
+    fireEvent.click(within(table).getAllByRole('button', { name: t('open') })[2]);
+    expect(within(await screen.findByRole('region', { name: t('polish.movementDetail') })).getByText(typedNote)).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: t('rework.print') }));
     await waitFor(() => expect(calls.some((call) => call.cmd === 'stock_document')).toBe(true));
     const printed = calls.find((call) => call.cmd === 'stock_document')!.args.args as { rows: unknown[][] };
-    expect(printed.rows.map((row) => row.at(-1))).toEqual([shownNote, userNote]);
+    expect(printed.rows.map((row) => row.at(-1))).toEqual([shownNote, userNote, typedNote, shownNote]);
+  });
+
+  it('shows the notes as stored to a user who may not open documents', async () => {
+    const calls = show({
+      page: 'reports',
+      permissions: ['reports.view'],
+      report: () => reply({ report: 'movements', rows, total: rows.length, summary: { entries: 0, exits: 4000 } }),
+    });
+    fireEvent.click(await screen.findByRole('button', { name: new RegExp(fr.report_movements) }));
+    const table = await screen.findByRole('table');
+    fireEvent.click(await screen.findByRole('button', { name: fr['analysis.showColumns'] }));
+    await waitFor(() => expect(within(table).getAllByText(typedNote)).toHaveLength(3));
+    expect(argumentsOf(calls, 'commercial.document')).toEqual([]);
   });
 });
 

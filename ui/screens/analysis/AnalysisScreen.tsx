@@ -9,7 +9,6 @@ import { Pagination } from '../../shell/components/Pagination';
 import { saveCsvFile } from '../../shell/files';
 import { useSession } from '../../shell/SessionContext';
 import { EntityDetail } from '../documents/EntityDetail';
-import { shownNotes } from '../documents/engineTexts';
 import { PrintActions } from '../print/PrintActions';
 import { AnalysisFilters } from './AnalysisFilters';
 import { AnalysisSummary } from './AnalysisSummary';
@@ -31,6 +30,7 @@ import {
 } from './model';
 import { MAX_PRINTED_ROWS, reportTable } from './printReport';
 import { ReportChooser } from './ReportChooser';
+import { ledgerNote, reversedBy, useKnownReversals } from './reversalNotes';
 import { useAnalysisData } from './useAnalysisData';
 import './analysis.css';
 
@@ -66,7 +66,10 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
   const inventoryView = isInventoryView(report);
   const args = requestArguments(filters, report, pageIndex);
   const asking = datesNamed(filters);
-  const { result, loading, failed, retry, options } = useAnalysisData(args, filters.search, filters.product_id, asking);
+  // A movement's notes are its document's, which the engine may have written: what each document reverses is learnt first.
+  const reversals = useKnownReversals();
+  const learnWhatRowsReverse = (reply: ReportResult) => (isMovementView(reply.report ?? '') ? reversals.learn(reply.rows) : Promise.resolve());
+  const { result, loading, failed, retry, options } = useAnalysisData(args, filters.search, filters.product_id, asking, learnWhatRowsReverse);
   const columnSet = columnSetFor(page, report);
 
   const changeFilter = (key: FilterKey, value: string) => {
@@ -95,7 +98,8 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
 
   const printTable = async () => {
     const reply = await call<ReportResult>('commercial.report', { ...args, limit: MAX_PRINTED_ROWS, for_print: true, offset: 0 });
-    return reportTable(reply, { report, columns: columnSet.columns, filters, options, t, language: i18n.language });
+    await learnWhatRowsReverse(reply);
+    return reportTable(reply, { report, columns: columnSet.columns, filters, options, reversals: reversals.known, t, language: i18n.language });
   };
 
   // The row button that opened the movement detail takes the focus back when it closes.
@@ -116,7 +120,7 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
   return (
     <div className={`analysis-screen${showAllColumns ? ' analysis-all-columns' : ''}`}>
       {page === 'reports' && <ReportChooser chosen={chosen} onChoose={chooseReport} />}
-      {openMovement && <MovementDetail movement={openMovement} onClose={closeMovement} />}
+      {openMovement && <MovementDetail movement={openMovement} reversed={reversedBy(openMovement, reversals.known)} onClose={closeMovement} />}
       {openProduct && (
         <EntityDetail entity="products" id={String(openProduct.product_id)} onClose={() => setOpenProduct(null)} />
       )}
@@ -156,10 +160,9 @@ export function AnalysisScreen({ page, initialAlert }: AnalysisScreenProps) {
         error={failed ? t('common.errorOccurred') : undefined}
         onRetry={retry}
         emptyKey={emptyKeyOf(page, movementView)}
-        // A movement's notes are its document's, which the engine may have written.
         renderCell={(row, column) => {
           const notes = column === 'notes' && movementView ? row.notes : null;
-          return typeof notes === 'string' && notes !== '' ? <CutText text={shownNotes(notes, t)} /> : undefined;
+          return typeof notes === 'string' && notes !== '' ? <CutText text={ledgerNote(row, reversals.known, t)} /> : undefined;
         }}
         headerActions={
           // In the table's header, so the rows start higher on the page.

@@ -24,8 +24,15 @@ const fields: { key: string; title?: string; format: FieldFormat }[] = [
   { key: 'notes', format: 'notes' },
 ];
 
+export interface MovementDetailProps {
+  movement: Row;
+  /** The reference of the document that the movement's document reverses, when it is a reversal. */
+  reversed: string | null;
+  onClose(): void;
+}
+
 /** The detail of one ledger row; it is drawn above the filters, so it comes into view with the focus when opened. */
-export function MovementDetail({ movement, onClose }: { movement: Row; onClose(): void }) {
+export function MovementDetail({ movement, reversed, onClose }: MovementDetailProps) {
   const { t, i18n } = useTranslation();
   const locale = localeFor(i18n.language);
   const panel = useRef<HTMLElement>(null);
@@ -43,7 +50,7 @@ export function MovementDetail({ movement, onClose }: { movement: Row; onClose()
     // Codes stay whole on one line, cut at their end when too long, with their text as a tooltip.
     if (format === 'identifier') return <CutText text={String(value)} dir="ltr" />;
     // User text reads in its own direction, whatever the page's; the document's notes may be the engine's.
-    return <bdi dir="auto">{format === 'notes' ? shownNotes(String(value), t) : String(value)}</bdi>;
+    return <bdi dir="auto">{format === 'notes' ? shownNotes(String(value), reversed, t) : String(value)}</bdi>;
   };
   return (
     <section ref={panel} className="analysis-movement-detail" aria-label={t('polish.movementDetail')}>

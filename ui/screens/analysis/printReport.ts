@@ -11,12 +11,12 @@ import {
   localeFor,
   valuationCentimes,
 } from '../../shell/formats';
-import { shownNotes } from '../documents/engineTexts';
 import { companyDetails } from '../print/companyDetails';
 import { printColumnKinds, type PrintCell } from '../print/printDocument';
 import type { PrintTable } from '../print/PrintActions';
 import type { OptionLists } from './useAnalysisData';
 import { filterKeys, isMovementView, type Filters, type ReportResult } from './model';
+import { ledgerNote, type KnownReversals } from './reversalNotes';
 
 /** The most rows a printed report holds. */
 export const MAX_PRINTED_ROWS = 2000;
@@ -26,7 +26,7 @@ const translatedCells = new Set(['kind', 'status', 'alert']);
 
 const isMissing = (value: unknown) => value === null || value === undefined;
 
-function printedCell(row: Row, column: string, t: TFunction, language: string, movements: boolean): PrintCell {
+function printedCell(row: Row, column: string, { t, language, report, reversals }: ReportPrintContext): PrintCell {
   const value = row[column];
   if (quantityCells.has(column)) return isMissing(value) ? '' : formatQuantity(value as number, language);
   if (column === 'purchase_price') return formatMoney(isMissing(value) ? 0 : (value as number), language);
@@ -37,7 +37,7 @@ function printedCell(row: Row, column: string, t: TFunction, language: string, m
   if (isMissing(value)) return null;
   if (translatedCells.has(column)) return t(String(value), { defaultValue: String(value) });
   // A movement's notes are its document's, which the engine may have written; an inventory line's are the counter's.
-  if (column === 'notes' && movements) return shownNotes(String(value), t);
+  if (column === 'notes' && isMovementView(report)) return ledgerNote(row, reversals, t);
   if (column === 'date') return formatDate(String(value), localeFor(language));
   if (column === 'created_at') return formatDateTime(String(value), localeFor(language));
   return typeof value === 'number' ? value : String(value);
@@ -78,18 +78,21 @@ export interface ReportPrintContext {
   columns: string[];
   filters: Filters;
   options: OptionLists;
+  /** What the ledger rows' documents reverse, learnt beforehand. */
+  reversals: KnownReversals;
   t: TFunction;
   language: string;
 }
 
 /** The print table of a report reply asked with the print limit; PRINT_LIMIT when it holds more rows. */
-export function reportTable(result: ReportResult, { report, columns, filters, options, t, language }: ReportPrintContext): PrintTable {
+export function reportTable(result: ReportResult, context: ReportPrintContext): PrintTable {
+  const { report, columns, filters, options, t, language } = context;
   if (result.total > MAX_PRINTED_ROWS) throw new Error('PRINT_LIMIT');
   return {
     title: t(report === 'stock' ? 'stock' : `report_${report}`),
     headers: columns.map((column) => t(column === 'alert' ? 'alerts' : column)),
     columnKinds: printColumnKinds(columns),
-    rows: result.rows.map((row) => columns.map((column) => printedCell(row, column, t, language, isMovementView(report)))),
+    rows: result.rows.map((row) => columns.map((column) => printedCell(row, column, context))),
     details: [
       ...companyDetails(result.company, t),
       t(`final.report.${report}`),

@@ -64,8 +64,11 @@ export interface ReportLoad {
   retry(): void;
 }
 
-/** Loads the report for the arguments; while `enabled` is false nothing is asked and the last result stays. */
-function useReportLoad(args: Record<string, unknown>, enabled: boolean): ReportLoad {
+/**
+ * Loads the report for the arguments; while `enabled` is false nothing is asked and the last result stays.
+ * `prepare` runs on each reply before it is shown.
+ */
+function useReportLoad(args: Record<string, unknown>, enabled: boolean, prepare: (reply: ReportResult) => Promise<void>): ReportLoad {
   const { call, fail } = useSession();
   const [result, setResult] = useState<ReportResult>(emptyResult);
   const [loading, setLoading] = useState(true);
@@ -75,6 +78,10 @@ function useReportLoad(args: Record<string, unknown>, enabled: boolean): ReportL
   useEffect(() => setLoading(enabled), [argumentsText, retries, enabled]);
   useDebouncedEffect(`${argumentsText}#${retries}`, (isCurrent) => {
     call<ReportResult>('commercial.report', JSON.parse(argumentsText) as Record<string, unknown>)
+      .then(async (reply) => {
+        await prepare(reply);
+        return reply;
+      })
       .then(
         (reply) => {
           if (!isCurrent()) return;
@@ -97,9 +104,10 @@ export function useAnalysisData(
   search: string,
   productId: string,
   enabled: boolean,
+  prepare: (reply: ReportResult) => Promise<void>,
 ): ReportLoad & { options: OptionLists } {
   const lists = useRecordLists();
   const products = useProductOptions(search, productId);
-  const load = useReportLoad(args, enabled);
+  const load = useReportLoad(args, enabled, prepare);
   return { ...load, options: { ...lists, products } };
 }

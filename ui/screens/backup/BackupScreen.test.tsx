@@ -92,6 +92,19 @@ describe('backup screen', () => {
     expect(operations(calls)).not.toContain('backup.restore');
   });
 
+  // The engine answers INVALID_PATH for a file that is gone or lies in the data folder (the live file among them):
+  // the notice says the file cannot be used, not how to choose a new file for a backup.
+  it.each([
+    ['the inspection', false, { 'backup.inspect': () => Promise.reject('INVALID_PATH') }],
+    ['the restore', true, { 'backup.inspect': () => ({ ok: true }), 'backup.restore': () => Promise.reject('INVALID_PATH') }],
+  ])('a file refused by %s as a path says it cannot be read or chosen', async (_step, confirmed, answers) => {
+    await openBackupPage({ 'plugin:dialog|open': () => '/media/usb/disparu.db', ...answers });
+    fireEvent.click(screen.getByRole('button', { name: fr.restoreBackup }));
+    if (confirmed) fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
+    const notice = await screen.findByText(fr['error.BACKUP_FILE_UNAVAILABLE']);
+    expect(notice.textContent).not.toContain(fr['error.INVALID_PATH']);
+  });
+
   it('restores after confirmation and returns to the sign-in page', async () => {
     const calls = await openBackupPage({
       'plugin:dialog|open': () => '/media/usb/sauvegarde.db',

@@ -2,7 +2,7 @@ import { DatabaseBackup, RotateCcw, ShieldAlert } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
-import { invokeCommand } from '../../shell/bridge';
+import { invokeCommand, rejectionCode } from '../../shell/bridge';
 import { Button } from '../../shell/components/Button';
 import { ConfirmDialog } from '../../shell/components/ConfirmDialog';
 import { datedFileName, fileBaseName } from '../../shell/files';
@@ -14,6 +14,16 @@ import './backup.css';
 export const productInfo = { name: 'Korvel Depot One', version: '1.0.0' } as const;
 
 const BACKUP_FILTERS = [{ name: 'Depot One', extensions: ['db'] }];
+
+/**
+ * The failure to show for a file refused by the inspection or the restore. The
+ * engine answers INVALID_PATH for a file that is gone or lies in the data folder
+ * (the live file included), whose text advises on where to save a backup; here
+ * the chosen file is what cannot be used.
+ */
+function restoreFailure(reason: unknown): unknown {
+  return rejectionCode(reason) === 'INVALID_PATH' ? 'BACKUP_FILE_UNAVAILABLE' : reason;
+}
 
 export interface BackupScreenProps {
   /** Runs after a successful restore: every session has ended, so the page signs out. */
@@ -60,7 +70,7 @@ export function BackupScreen({ onRestored }: BackupScreenProps) {
       await call('backup.inspect', { path });
       setPendingRestore(path);
     } catch (reason) {
-      fail(reason);
+      fail(restoreFailure(reason));
     } finally {
       setBusy(false);
     }
@@ -75,7 +85,7 @@ export function BackupScreen({ onRestored }: BackupScreenProps) {
       setPendingRestore(null);
       onRestored();
     } catch (reason) {
-      fail(reason);
+      fail(restoreFailure(reason));
     } finally {
       setBusy(false);
     }

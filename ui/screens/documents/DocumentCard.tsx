@@ -12,7 +12,7 @@ import { PrintActions } from '../print/PrintActions';
 import { lineColumns } from './columns';
 import { documentSheet } from './documentSheet';
 import { documentFacts, reversible, textOf, type OpenDocument } from './document';
-import { shownNotes, shownReason } from './engineTexts';
+import { reversedReference, shownNotes, shownReason } from './engineTexts';
 
 // A date or a reference is read whole: the line wraps around it, never inside it.
 const oneLineFacts = new Set(['date', 'external_reference']);
@@ -41,10 +41,10 @@ export function DocumentCard({ document: openDocument, onClose, onOpenRelated, o
 
   const facts = documentFacts(header).map(([labelKey, value]) => [
     labelKey,
-    labelKey === 'date' ? formatDate(value, localeFor(i18n.language)) : labelKey === 'reason' ? shownReason(value, t) : value,
+    labelKey === 'date' ? formatDate(value, localeFor(i18n.language)) : labelKey === 'reason' ? shownReason(value, kind, t) : value,
   ]);
   const people: [string, string][] = [['operator', textOf(header.operator)]];
-  if (textOf(header.notes)) people.push(['notes', shownNotes(textOf(header.notes), t)]);
+  if (textOf(header.notes)) people.push(['notes', shownNotes(textOf(header.notes), reversedReference(openDocument), t)]);
   const labelledLine = (entries: string[][]) => (
     <p className="document-facts">
       {entries.map(([labelKey, value], index) => (
@@ -73,7 +73,7 @@ export function DocumentCard({ document: openDocument, onClose, onOpenRelated, o
     <article ref={card} className="document-card" aria-label={reference}>
       <div className="document-card-top">
         <BackButton onClick={onClose}>{t('workflow.list.back')}</BackButton>
-        <p className="form-help">{t('polish.readOnly')}</p>
+        <p className="form-help">{t(header.status === 'cancelled' ? 'documentCard.cancelledReadOnly' : 'polish.readOnly')}</p>
       </div>
       <h2 className="document-title">
         <bdi dir="ltr">{reference}</bdi>

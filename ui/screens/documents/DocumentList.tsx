@@ -34,7 +34,7 @@ export function DocumentList({ kind, list, names, onOpen, actions }: DocumentLis
       return name ? <CutText text={name} /> : '—';
     }
     if (column === 'reason') {
-      const reason = shownReason(textOf(row.reason), t);
+      const reason = shownReason(textOf(row.reason), textOf(row.kind), t);
       return reason ? <CutText text={reason} /> : '—';
     }
     return undefined;

@@ -51,8 +51,9 @@ describe('documents view', { timeout: 30_000 }, () => {
     openButton.focus();
     fireEvent.click(openButton);
     const card = await screen.findByRole('article', { name: 'ENT-2026-000001' });
-    // Cancelled: the title says so, and the card is read-only like any other.
-    expect(within(card).getByText(fr['polish.readOnly'])).toBeTruthy();
+    // Cancelled: the title and the note beside the back button say so; the card is read-only like any other.
+    expect(within(card).getByText(fr['documentCard.cancelledReadOnly'])).toBeTruthy();
+    expect(within(card).queryByText(fr['polish.readOnly'])).toBeNull();
     expect(card.querySelector('.document-title')!.textContent).toContain(fr.cancelled);
     const facts = [...card.querySelectorAll('.document-facts')].map((line) => line.textContent);
     expect(facts).toEqual([
@@ -146,49 +147,62 @@ describe('documents view', { timeout: 30_000 }, () => {
 });
 
 // An inventory's validation and a reversal are documents the engine writes
-// itself, with an English reason or note that is stored as it stands.
+// itself, with an English reason or note that is stored as it stands; the same
+// words typed by a user on another document are the user's.
 describe('documents the engine wrote', { timeout: 30_000 }, () => {
   const header = { date: '2026-12-01', warehouse: 'Casa', warehouse_id: 'w1', operator: 'Amina', external_reference: '', status: 'validated' };
-  const inventory = {
-    header: { ...header, id: 'd3', reference: 'INV-2026-000001', kind: 'inventory', reason: 'Physical count', notes: '' },
+  const opened = (fields: Record<string, string>, related: { id: string; reference: string }[] = []) => ({
+    header: { ...header, kind: 'adjustment', reason: 'Erreur de saisie', notes: '', ...fields } as Record<string, string>,
     lines: [],
     company: [],
-    related: [],
-  };
-  const reversal = {
-    header: { ...header, id: 'd2', reference: 'AJU-2026-000001', kind: 'adjustment', reason: 'Erreur de saisie', notes: 'Reversal: ENT-2026-000001' },
-    lines: [],
-    company: [],
-    related: [{ id: 'd1', reference: 'ENT-2026-000001' }],
-  };
+    related,
+  });
+  const inventory = opened({ id: 'd3', reference: 'INV-2026-000001', kind: 'inventory', reason: 'Physical count' });
+  const reversal = opened({ id: 'd2', reference: 'AJU-2026-000001', notes: 'Reversal: ENT-2026-000001' }, [{ id: 'd1', reference: 'ENT-2026-000001' }]);
+  const typedReason = opened({ id: 'd4', reference: 'AJU-2026-000002', reason: 'Physical count' });
+  const typedNote = opened({ id: 'd5', reference: 'AJU-2026-000003', notes: 'Reversal: ENT-2026-000001' });
+  type T = ReturnType<typeof makeTestI18n>['t'];
+  const translatedCount = (t: T) => t('documentReason.physicalCount');
+  const translatedNote = (t: T) => t('documentNote.reversal', { reference: 'ENT-2026-000001' });
 
   it.each([
-    ['fr', 'an inventory', 'reason', 'Physical count', inventory],
-    ['ar', 'an inventory', 'reason', 'Physical count', inventory],
-    ['fr', 'a reversal', 'notes', 'Reversal', reversal],
-    ['ar', 'a reversal', 'notes', 'Reversal', reversal],
-  ] as const)('in %s, %s shows its %s in the page language on the card and on paper', async (language, _name, field, english, opened) => {
+    ['fr', 'an inventory', 'reason', inventory, translatedCount],
+    ['ar', 'an inventory', 'reason', inventory, translatedCount],
+    ['fr', 'a reversal', 'notes', reversal, translatedNote],
+    ['ar', 'a reversal', 'notes', reversal, translatedNote],
+    ['fr', 'an adjustment whose reason was typed "Physical count"', 'reason', typedReason, () => 'Physical count'],
+    ['ar', 'an adjustment whose reason was typed "Physical count"', 'reason', typedReason, () => 'Physical count'],
+    ['fr', 'an adjustment whose note was typed "Reversal: …"', 'notes', typedNote, () => 'Reversal: ENT-2026-000001'],
+    ['ar', 'an adjustment whose note was typed "Reversal: …"', 'notes', typedNote, () => 'Reversal: ENT-2026-000001'],
+  ] as const)('in %s, %s shows its %s on the card and on paper as the program means it', async (language, _name, field, document, shown) => {
     const { t } = makeTestI18n(language);
-    const shownText = field === 'reason' ? t('documentReason.physicalCount') : t('documentNote.reversal', { reference: 'ENT-2026-000001' });
+    const shownText = shown(t);
     const calls = show(
       {
-        'commercial.documents': () => [{ ...opened.header }],
-        'commercial.document': () => opened,
+        'commercial.documents': () => [{ ...document.header }],
+        'commercial.document': () => document,
         stock_document: () => ({ ok: true }),
       },
       undefined,
       [...VIEW, 'reports.export'],
       language,
     );
-    fireEvent.click(await screen.findByRole('button', { name: `${t('open')} ${opened.header.reference}` }));
-    const card = await screen.findByRole('article', { name: opened.header.reference });
+    fireEvent.click(await screen.findByRole('button', { name: `${t('open')} ${document.header.reference}` }));
+    const card = await screen.findByRole('article', { name: document.header.reference });
     const facts = [...card.querySelectorAll('.document-facts')].map((line) => line.textContent);
     expect(facts).toEqual(expect.arrayContaining([expect.stringContaining(`${t(field)}${labelSeparator(language)}${shownText}`)]));
-    expect(card.textContent).not.toContain(english);
+    if (shownText !== document.header[field]) expect(card.textContent).not.toContain(document.header[field]);
     fireEvent.click(within(card).getByRole('button', { name: t('rework.print') }));
     await waitFor(() => expect(calls.some((call) => call.cmd === 'stock_document')).toBe(true));
     const printed = calls.find((call) => call.cmd === 'stock_document')!.args.args as { details: string[] };
     expect(printed.details).toContain(`${t(field)}: ${shownText}`);
-    expect(printed.details.join('\n')).not.toContain(english);
+  });
+
+  it('shows the reasons typed on adjustments as typed in the list, a key of the tables included', async () => {
+    show({ 'commercial.documents': () => [{ ...typedReason.header }, { ...typedReason.header, id: 'd6', reference: 'AJU-2026-000004', reason: 'manual' }] }, 'adjustment');
+    const table = await screen.findByRole('table');
+    expect(await within(table).findByText('Physical count')).toBeTruthy();
+    expect(within(table).getByText('manual')).toBeTruthy();
+    expect(within(table).queryByText(fr['documentReason.physicalCount'])).toBeNull();
   });
 });

@@ -1,36 +1,44 @@
 import { describe, expect, it } from 'vitest';
 import { makeTestI18n } from '../../shell/testing';
-import { shownNotes, shownReason } from './engineTexts';
+import { reversedReference, shownNotes, shownReason } from './engineTexts';
 
 const fr = makeTestI18n('fr').t;
 const ar = makeTestI18n('ar').t;
 
-describe('texts the engine writes on its own documents', () => {
-  const shown = { reason: shownReason, notes: shownNotes };
-  const reversal = (t: typeof fr) => t('documentNote.reversal', { reference: 'ENT-2026-000001' });
-
+describe('texts the program wrote on its own documents', () => {
   it.each([
-    ['reason', 'the inventory one', 'Physical count', fr('documentReason.physicalCount'), ar('documentReason.physicalCount')],
-    ['reason', 'a posting reason key', 'receipt', fr('receipt'), ar('receipt')],
-    ['reason', 'one the user typed', 'Casse au déchargement', 'Casse au déchargement', 'Casse au déchargement'],
-    ['reason', 'one that only holds the words', 'Physical count again', 'Physical count again', 'Physical count again'],
-    ['reason', 'the words in other letter case', 'physical count', 'physical count', 'physical count'],
-    ['reason', 'none', '', '', ''],
-    ['notes', 'a reversal', 'Reversal: ENT-2026-000001', reversal(fr), reversal(ar)],
-    ['notes', 'a note that quotes one', 'Voir Reversal: ENT-2026-000001', 'Voir Reversal: ENT-2026-000001', 'Voir Reversal: ENT-2026-000001'],
-    ['notes', 'a note that starts like one', 'Reversal: ENT-2026-000001 refusé', 'Reversal: ENT-2026-000001 refusé', 'Reversal: ENT-2026-000001 refusé'],
-    ['notes', 'the words alone', 'Reversal: ', 'Reversal: ', 'Reversal: '],
-    ['notes', 'a note that names a key', 'receipt', 'receipt', 'receipt'],
-    ['notes', 'none', '', '', ''],
-  ] as const)('%s: %s', (field, _case, stored, french, arabic) => {
-    expect([shown[field](stored, fr), shown[field](stored, ar)]).toEqual([french, arabic]);
+    ['an inventory’s own', 'inventory', 'Physical count', fr('documentReason.physicalCount'), ar('documentReason.physicalCount')],
+    ['the same words typed on an adjustment', 'adjustment', 'Physical count', 'Physical count', 'Physical count'],
+    ['a posting reason the entry form offers', 'entry', 'receipt', fr('receipt'), ar('receipt')],
+    ['a posting reason the exit form offers', 'exit', 'supplierReturn', fr('supplierReturn'), ar('supplierReturn')],
+    ['a reason key typed on an adjustment', 'adjustment', 'manual', 'manual', 'manual'],
+    ['a reason the kind does not offer', 'entry', 'delivery', 'delivery', 'delivery'],
+    ['any other key of the tables', 'adjustment', 'ok', 'ok', 'ok'],
+    ['one the user typed', 'adjustment', 'Casse au déchargement', 'Casse au déchargement', 'Casse au déchargement'],
+    ['the words in other letter case', 'inventory', 'physical count', 'physical count', 'physical count'],
+    ['none', 'inventory', '', '', ''],
+  ] as const)('reason: %s', (_case, kind, stored, french, arabic) => {
+    expect([shownReason(stored, kind, fr), shownReason(stored, kind, ar)]).toEqual([french, arabic]);
   });
 
-  it('translate both into words of the page, never the English', () => {
-    for (const t of [fr, ar]) {
-      expect(shownReason('Physical count', t)).not.toMatch(/Physical|count|documentReason/);
-      expect(shownNotes('Reversal: AJU-2026-000002', t)).toContain('AJU-2026-000002');
-      expect(shownNotes('Reversal: AJU-2026-000002', t)).not.toMatch(/Reversal|documentNote/);
-    }
+  const reversal = (t: typeof fr) => t('documentNote.reversal', { reference: 'ENT-2026-000001' });
+  it.each([
+    ['a reversal’s own', 'Reversal: ENT-2026-000001', 'ENT-2026-000001', reversal(fr), reversal(ar)],
+    ['the same words on a document that reverses nothing', 'Reversal: ENT-2026-000001', null, 'Reversal: ENT-2026-000001', 'Reversal: ENT-2026-000001'],
+    ['a reversal’s note naming another document', 'Reversal: ENT-2026-000002', 'ENT-2026-000001', 'Reversal: ENT-2026-000002', 'Reversal: ENT-2026-000002'],
+    ['a note that goes on after the reference', 'Reversal: ENT-2026-000001 refusé', 'ENT-2026-000001', 'Reversal: ENT-2026-000001 refusé', 'Reversal: ENT-2026-000001 refusé'],
+    ['a note that names a key', 'receipt', null, 'receipt', 'receipt'],
+    ['none', '', null, '', ''],
+  ] as const)('notes: %s', (_case, stored, reversed, french, arabic) => {
+    expect([shownNotes(stored, reversed, fr), shownNotes(stored, reversed, ar)]).toEqual([french, arabic]);
+  });
+
+  // A validated document with a related one is that one's reversal; a cancelled one names its reversal instead.
+  it.each([
+    ['a reversal', 'validated', [{ id: 'd1', reference: 'ENT-2026-000001' }], 'ENT-2026-000001'],
+    ['a cancelled document', 'cancelled', [{ id: 'd2', reference: 'AJU-2026-000001' }], null],
+    ['a document never reversed', 'validated', [], null],
+  ] as const)('%s reverses %s', (_case, status, related, reference) => {
+    expect(reversedReference({ header: { status }, lines: [], company: [], related: [...related] })).toBe(reference);
   });
 });

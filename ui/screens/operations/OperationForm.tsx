@@ -8,12 +8,12 @@ import { useLeaveGuard, useLeaveQuestion } from '../../shell/components/useLeave
 import { todayDate } from '../../shell/formats';
 import { preferredWarehouseId } from '../preferences/preferences';
 import { useSession } from '../../shell/SessionContext';
-import { buildDocument, postingFailure, type StockDocument } from './document';
+import { buildDocument, type StockDocument } from './document';
 import { defaultReason, emptyLine, MAX_LINES, type LineDraft, type OperationHeader, type OperationKind, type ProductRow } from './model';
 import { OperationHeaderFields } from './OperationHeaderFields';
 import { OperationLines } from './OperationLines';
 import { OperationPreviews } from './OperationPreviews';
-import { linesAfterScan, scannedProduct } from './scanner';
+import { linesAfterScan, lookUpScanned } from './scanner';
 import { useAvailability } from './useAvailability';
 import { useProductSearch } from './useProductSearch';
 import { useRecordLists } from './useRecordLists';
@@ -83,8 +83,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
     if (code === '' || busy) return;
     setScanText('');
     try {
-      const product = scannedProduct(await call('products.lookup', { search: code }), code);
-      if (!product) throw new Error('UNKNOWN_BARCODE');
+      const product = await lookUpScanned(call, code);
       setLines((previous) => linesAfterScan(previous, product));
       setProducts((previous) => (previous.some((row) => row.id === product.id) ? previous : [...previous, product]));
     } catch (reason) {
@@ -116,7 +115,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
       setOpening(snapshot(cleared, fresh));
       onPosted();
     } catch (reason) {
-      fail(postingFailure(document, reason));
+      fail(reason);
     } finally {
       setBusy(false);
     }

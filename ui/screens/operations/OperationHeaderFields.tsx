@@ -31,8 +31,8 @@ export function OperationHeaderFields({ kind, header, lists, onChange }: Props) 
         <RecordSelect name="warehouse_id" value={header.warehouse_id} rows={lists.warehouses} onChange={(warehouse_id) => onChange({ warehouse_id })} />
       </FormField>
       {kind === 'transfer' && (
-        // Not required here: the back end refuses a transfer without a destination, and the form then asks for two warehouses.
-        <FormField label={t('polish.destination')}>
+        // Required, as the source is: a transfer is sent only between two warehouses (the source is not offered here).
+        <FormField label={t('polish.destination')} required>
           <RecordSelect
             name="destination_id"
             value={header.destination_id}

@@ -206,20 +206,40 @@ describe('OperationPage: scanner', () => {
     expect(argumentsOf(calls, 'stock.post')[0].lines).toEqual([{ product_id: 'p1', quantity: 3000, unit_cost: 1250 }]);
   });
 
-  it.each(['fr', 'ar'] as const)('in %s, says that no product has an unknown code and leaves the lines alone', async (language) => {
+  // The look-up answers active products only; the catalogue search also finds archived ones, as the engine does.
+  const oldTea = { id: 'p9', sku: 'THE-09', barcode: '6110009', name: 'Thé noir', unit: 'Pièce', purchase_price: 900, active: 0 };
+  const searchCatalogue = (request: Record<string, unknown>) => {
+    const { search = '', active = '' } = request.args as { search?: string; active?: string };
+    const wanted = search.toLowerCase();
+    return [tea, mint, oldTea].filter(
+      (product) =>
+        (active === '' || String(product.active) === active) &&
+        [product.sku, product.barcode ?? '', product.name].some((text) => text.toLowerCase().includes(wanted)),
+    );
+  };
+
+  it.each([
+    ['fr', 'that no product has an unknown code', 'inconnu', 'error.UNKNOWN_BARCODE'],
+    ['ar', 'that no product has an unknown code', 'inconnu', 'error.UNKNOWN_BARCODE'],
+    ['fr', 'that the product of an archived barcode is archived', '6110009', 'error.INACTIVE_REFERENCE'],
+    ['ar', 'that the product of an archived barcode is archived', '6110009', 'error.INACTIVE_REFERENCE'],
+    ['fr', 'that the product of an archived SKU in other letters is archived', 'the-09', 'error.INACTIVE_REFERENCE'],
+  ] as const)('in %s, says %s and leaves the lines alone', async (language, _case, code, key) => {
     const { t } = makeTestI18n(language);
-    show('entry', {}, ALL, language);
+    show('entry', { 'products.search': searchCatalogue }, ALL, language);
     await screen.findAllByRole('option', { name: `${tea.sku} · ${tea.name}` });
     change(screen.getByLabelText(`${t('product_id')} 1`), 'p2');
     change(screen.getByLabelText(`${t('quantity')} 1`), '4');
     const scanner = screen.getByLabelText(t('scan'));
-    change(scanner, 'inconnu');
+    change(scanner, code);
     fireEvent.keyDown(scanner, { key: 'Enter' });
     const notice = await screen.findByRole('alert');
-    expect(notice.textContent).toContain(t('error.UNKNOWN_BARCODE'));
-    expect(notice.textContent).not.toContain(t('common.errorOccurred'));
+    expect(notice.textContent).toContain(t(key));
+    for (const other of ['error.UNKNOWN_BARCODE', 'error.INACTIVE_REFERENCE', 'common.errorOccurred'].filter((other) => other !== key))
+      expect(notice.textContent).not.toContain(t(other));
     expect((screen.getByLabelText(`${t('product_id')} 1`) as HTMLSelectElement).value).toBe('p2');
     expect((screen.getByLabelText(`${t('quantity')} 1`) as HTMLInputElement).value).toBe('4');
+    expect(screen.queryByLabelText(`${t('product_id')} 2`)).toBeNull();
   });
 });
 
@@ -239,33 +259,34 @@ describe('OperationPage: fields by kind', () => {
     expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ reason: 'supplierReturn', supplier_id: 's1', client_id: null });
   });
 
-  it('offers every other active warehouse as destination and sends an empty one when none is chosen', async () => {
+  it('offers every other active warehouse as destination and asks for one before it sends', async () => {
     const calls = show('transfer');
     await chooseWarehouse();
     const destinations = within(field('destination_id')!).getAllByRole('option').map((option) => option.textContent);
     expect(destinations).toEqual([fr.select, 'Annexe']);
     await fillLine(1, 'p2', '1');
     fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.transfer'] }));
+    expect((await screen.findByRole('alert')).textContent).toBe(fr['common.errors.required']);
+    expect(document.activeElement).toBe(field('destination_id'));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    change(field('destination_id'), 'w2');
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.transfer'] }));
     const dialog = await screen.findByRole('dialog');
-    expect(dialog.textContent).toContain(`${fr['polish.destination']} : —`);
+    expect(dialog.textContent).toContain(`${fr['polish.destination']} : Annexe`);
     fireEvent.click(within(dialog).getByRole('button', { name: fr['common.confirm'] }));
     await waitFor(() => expect(argumentsOf(calls, 'stock.post')).toHaveLength(1));
-    expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ destination_id: '', supplier_id: null, client_id: null, reason: 'transferReason' });
+    expect(argumentsOf(calls, 'stock.post')[0]).toMatchObject({ destination_id: 'w2', supplier_id: null, client_id: null, reason: 'transferReason' });
   });
 
-  // The engine refuses an empty destination as an unknown warehouse; the form
-  // knows the user chose none and asks for two warehouses instead.
-  it.each([
-    ['no destination', '', fr['error.INVALID_TRANSFER']],
-    ['a destination archived meanwhile', 'w2', fr['error.INACTIVE_REFERENCE']],
-  ])('a transfer posted with %s is answered in the words that fit', async (_case, destination, notice) => {
-    show('transfer', { 'stock.post': () => Promise.reject('INACTIVE_REFERENCE') });
+  // A source, product or destination archived meanwhile, or two warehouses that became one: each refusal says what it is.
+  it.each(['INACTIVE_REFERENCE', 'INVALID_TRANSFER'])('a transfer refused with %s says so in its own words', async (code) => {
+    show('transfer', { 'stock.post': () => Promise.reject(code) });
     await chooseWarehouse();
-    change(field('destination_id'), destination);
+    change(field('destination_id'), 'w2');
     await fillLine(1, 'p2', '1');
     fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.transfer'] }));
     fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.confirm'] }));
-    expect((await screen.findByRole('alert')).textContent).toContain(notice);
+    expect((await screen.findByRole('alert')).textContent).toContain(fr[`error.${code}`]);
   });
 
   it('asks for no availability without stock.view and shows "—"', async () => {

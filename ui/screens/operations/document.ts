@@ -1,4 +1,3 @@
-import { rejectionCode } from '../../shell/bridge';
 import { parseScaled } from '../../shell/formats';
 import { showsClient, showsSupplier, type LineDraft, type OperationHeader, type OperationKind } from './model';
 
@@ -59,15 +58,4 @@ export function buildDocument(kind: OperationKind, header: OperationHeader, line
     client_id: party(showsClient(kind, header.reason), header.client_id),
     lines: documentLines,
   };
-}
-
-/**
- * The failure to show for a refused posting. A transfer without a destination
- * sends an empty one, which the engine checks like any warehouse and refuses
- * as INACTIVE_REFERENCE; the user chose none, so the form asks for two
- * different warehouses instead.
- */
-export function postingFailure(document: StockDocument, reason: unknown): unknown {
-  const noDestination = document.kind === 'transfer' && document.destination_id === '';
-  return noDestination && rejectionCode(reason) === 'INACTIVE_REFERENCE' ? 'INVALID_TRANSFER' : reason;
 }

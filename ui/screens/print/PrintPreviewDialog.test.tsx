@@ -167,6 +167,29 @@ describe('print preview dialog', () => {
     expect((button(fr['common.close']) as HTMLButtonElement).disabled).toBe(false);
   });
 
+  // Busy disables the buttons, and the browser takes the focus off the pressed one; it comes back once the work ends.
+  it.each([
+    ['rework.pdf', 'succeeds', (settle: { resolve(value: unknown): void }) => settle.resolve({ ok: true })],
+    ['rework.pdf', 'fails', (settle: { reject(reason: unknown): void }) => settle.reject('PDF_ERROR')],
+    ['rework.print', 'succeeds', (settle: { resolve(value: unknown): void }) => settle.resolve({ ok: true })],
+    ['rework.print', 'fails', (settle: { reject(reason: unknown): void }) => settle.reject('PRINT_UNAVAILABLE')],
+  ] as const)('gives the focus back to "%s" once it %s, so Tab and Escape act in the dialog', async (key, _outcome, end) => {
+    const opener = showWithOpener();
+    fakeBridge({ 'plugin:dialog|save': () => '/tmp/etat.pdf' });
+    const { call, settle } = pendingCall();
+    preview('<p>page</p>', call);
+    const pressed = button(fr[key]);
+    pressed.focus();
+    fireEvent.click(pressed);
+    await waitFor(() => expect(settle).toHaveLength(1));
+    expect(dialog().contains(document.activeElement)).toBe(false);
+    await act(async () => end(settle[0] as never));
+    await waitFor(() => expect(document.activeElement).toBe(pressed));
+    escape();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
   it('beside the application frame: the next user never sees the previous page', async () => {
     fakeBridge({
       'app.info': () => ({ initialized: true, name: 'Korvel Depot One', productId: 'KORVEL_DEPOT_ONE', version: '1.0.0' }),

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { errorKey } from '../../i18n';
 import { rejectionCode } from '../../shell/bridge';
 import { Button } from '../../shell/components/Button';
-import { trapTab } from '../../shell/focus';
+import { trapTab, useRefocusAfterBusy } from '../../shell/focus';
 import { useNotifications } from '../../shell/notifications';
 import { onSessionTokenChange, setSessionToken } from '../../shell/session';
 import { PRINT_PREVIEW_EVENT, savePdfFile, type PrintPreviewDetail } from './printDocument';
@@ -30,6 +30,9 @@ export function PrintPreviewDialog() {
   const returnFocus = useRef<HTMLElement | null>(null);
   // The PDF or print request in flight; a sign-out forgets it.
   const running = useRef<object | null>(null);
+  // The action button last pressed: busy disables it, and the focus it loses comes back to it when the work ends.
+  const pressed = useRef<HTMLElement | null>(null);
+  useRefocusAfterBusy(busy, pressed);
   const headingId = useId();
 
   const close = useCallback(() => {
@@ -106,7 +109,8 @@ export function PrintPreviewDialog() {
 
   if (!detail) return null;
 
-  const run = async (action: () => Promise<string | null>) => {
+  const run = async (button: HTMLElement, action: () => Promise<string | null>) => {
+    pressed.current = button;
     const mine = {};
     running.current = mine;
     setBusy(true);
@@ -129,10 +133,10 @@ export function PrintPreviewDialog() {
     }
   };
 
-  const savePdf = () =>
-    run(async () => ((await savePdfFile(detail.call, detail.args, detail.filename)) ? 'rework.pdfSaved' : null));
-  const print = () =>
-    run(async () => {
+  const savePdf = (button: HTMLElement) =>
+    run(button, async () => ((await savePdfFile(detail.call, detail.args, detail.filename)) ? 'rework.pdfSaved' : null));
+  const print = (button: HTMLElement) =>
+    run(button, async () => {
       await detail.call('commercial.print.native', detail.args);
       return 'rework.printOpened';
     });
@@ -154,10 +158,10 @@ export function PrintPreviewDialog() {
         </div>
         <iframe className="print-preview-frame" title={t('final.preview')} srcDoc={detail.html} sandbox="" tabIndex={-1} />
         <div className="print-preview-actions">
-          <Button busy={busy} icon={<FileDown aria-hidden="true" size={16} />} onClick={() => void savePdf()}>
+          <Button busy={busy} icon={<FileDown aria-hidden="true" size={16} />} onClick={(event) => void savePdf(event.currentTarget)}>
             {t('rework.pdf')}
           </Button>
-          <Button variant="secondary" disabled={busy} icon={<Printer aria-hidden="true" size={16} />} onClick={() => void print()}>
+          <Button variant="secondary" disabled={busy} icon={<Printer aria-hidden="true" size={16} />} onClick={(event) => void print(event.currentTarget)}>
             {t('rework.print')}
           </Button>
         </div>
