@@ -93,10 +93,10 @@ EngineResult restore_backup(AppState& state, std::string_view actor_id, const st
   // itself would find them.
   const std::filesystem::path resolved = DEPOT_TRY(resolve_candidate(path.native(), state.data_dir));
   SettledCandidate settled = DEPOT_TRY(SettledCandidate::settle(resolved, live_file_identities(state.connection)));
-  DEPOT_TRY_VOID(check_candidate(settled.connection()));
+  DEPOT_TRY_VOID(settled.judged(check_candidate(settled.connection())));
   const std::int64_t live_page_size = DEPOT_TRY(mapped(page_size(state.connection)));
   Connection staged =
-      DEPOT_TRY(stage_candidate(settled.path(), settled.connection(), live_page_size, actor_id));
+      DEPOT_TRY(settled.judged(stage_candidate(settled.path(), settled.connection(), live_page_size, actor_id)));
   // Cached statements belong to the content being replaced; the connection
   // itself stays open and receives the new content in place.
   state.connection.clear_cache();
