@@ -34,10 +34,11 @@ Result<void> check_candidate(Connection& candidate);
 // Writes nothing. Replies {"ok": true}.
 EngineResult inspect_backup(AppState& state, const std::filesystem::path& path);
 
-// backup.restore: keeps a safety copy "pre-restore-<id>.db" in the data
-// folder, then replaces the live content by the migrated, audited and
-// validated candidate, and ends every session. Replies {"ok": true,
-// "reauthenticate": true}.
+// backup.restore: stages the migrated, audited and validated candidate, then,
+// holding the live file's write lock so that no program writes to it
+// meanwhile, keeps a safety copy "pre-restore-<id>.db" of the live content in
+// the data folder and replaces that content by the staged one; ends every
+// session of this process. Replies {"ok": true, "reauthenticate": true}.
 EngineResult restore_backup(AppState& state, std::string_view actor_id, const std::filesystem::path& path);
 
 }  // namespace depot::database

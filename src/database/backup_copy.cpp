@@ -5,15 +5,13 @@
 #include <unistd.h>
 
 #include <string>
-#include <system_error>
 
-#include "database/backup_files.hpp"
+#include "database/backup_temporary.hpp"
 #include "database/file_publish.hpp"
 #include "database/leftovers.hpp"
 #include "database/online_copy.hpp"
 #include "database/untouched_file.hpp"
 #include "database/validate_database.hpp"
-#include "engine/helpers.hpp"
 #include "engine/storage_error.hpp"
 
 namespace depot::database {
@@ -58,20 +56,13 @@ Result<void> check_copy(const std::filesystem::path& path) {
 Result<void> publish_database_copy(Connection& source, const std::filesystem::path& target) {
   // What a killed export or backup left in this folder goes first.
   remove_stale_temporary_files(target.parent_path());
-  const std::filesystem::path temporary = target.parent_path() / (std::string(kBackupTemporaryPrefix) +
-                                                                  DEPOT_TRY(new_id()) + std::string(kTemporarySuffix));
-  if (!create_new_file(temporary)) return fail("INVALID_PATH");
-  auto published = [&]() -> Result<void> {
-    DEPOT_TRY_VOID(copy_into(source, temporary));
-    DEPOT_TRY_VOID(stand_alone_and_sync(temporary));
-    DEPOT_TRY_VOID(check_copy(temporary));
-    return publish_new_file(temporary, target);
-  }();
-  if (!published) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-  }
-  return published;
+  BackupTemporary temporary = DEPOT_TRY(BackupTemporary::create(target.parent_path()));
+  DEPOT_TRY_VOID(copy_into(source, temporary.path()));
+  DEPOT_TRY_VOID(stand_alone_and_sync(temporary.path()));
+  DEPOT_TRY_VOID(check_copy(temporary.path()));
+  DEPOT_TRY_VOID(publish_new_file(temporary.path(), target));
+  temporary.published();
+  return {};
 }
 
 }  // namespace depot::database

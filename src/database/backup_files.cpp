@@ -1,8 +1,5 @@
 #include "database/backup_files.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace depot::database {
 
 namespace {
@@ -32,15 +29,6 @@ Result<std::filesystem::path> resolve_outside(const std::filesystem::path& path,
   const std::filesystem::path data = DEPOT_TRY(resolve_path(data_dir));
   if (is_inside(resolved, data)) return fail("INVALID_PATH");
   return resolved;
-}
-
-Result<void> create_new_file(const std::filesystem::path& path) {
-  // O_EXCL also refuses a link, dangling or not, so nothing that exists by now
-  // is ever opened, let alone truncated.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("INVALID_PATH");
-  ::close(fd);
-  return {};
 }
 
 }  // namespace depot::database

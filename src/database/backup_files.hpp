@@ -1,6 +1,6 @@
 #pragma once
-// Path rules shared by the backup operations: canonical paths, the data-folder
-// containment test and the exclusive creation of a new file.
+// Path rules shared by the backup operations: canonical paths and the
+// data-folder containment test.
 #include <filesystem>
 
 #include "lib/result.hpp"
@@ -16,10 +16,5 @@ bool is_inside(const std::filesystem::path& path, const std::filesystem::path& f
 // resolved (for example a missing file) or the path is inside.
 Result<std::filesystem::path> resolve_outside(const std::filesystem::path& path,
                                               const std::filesystem::path& data_dir);
-
-// Creates the file only if nothing exists at the path (not even a dangling
-// link), readable by its owner only, and closes it at once. INVALID_PATH
-// otherwise.
-Result<void> create_new_file(const std::filesystem::path& path);
 
 }  // namespace depot::database

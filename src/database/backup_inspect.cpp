@@ -30,14 +30,15 @@ Result<void> check_candidate(Connection& candidate) {
   DEPOT_TRY_VOID(validate_database(candidate, FileOrigin::outside));
   if (DEPOT_TRY(migrate_schema(candidate))) DEPOT_TRY_VOID(validate_database(candidate, FileOrigin::outside));
   auto admin = query_active_admin_user_exists(candidate);
-  if (!admin || !*admin) return fail("INVALID_BACKUP");
+  if (!admin) return fail(check_failure(admin.error(), "INVALID_BACKUP"));
+  if (!*admin) return fail("INVALID_BACKUP");
   return {};
 }
 
 EngineResult inspect_backup(AppState& state, const std::filesystem::path& path) {
   const std::filesystem::path resolved = DEPOT_TRY(resolve_candidate(path.native(), state.data_dir));
   SettledCandidate candidate = DEPOT_TRY(SettledCandidate::settle(resolved, live_file_identities(state.connection)));
-  DEPOT_TRY_VOID(check_candidate(candidate.connection()));
+  DEPOT_TRY_VOID(candidate.judged(check_candidate(candidate.connection())));
   return Json{{"ok", true}};
 }
 

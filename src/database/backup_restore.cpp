@@ -18,12 +18,25 @@ namespace depot::database {
 
 namespace {
 
+// The live file as another connection reads it: while the final copy holds
+// the file's write lock, exactly the content about to be replaced, with
+// every write that any program made before.
+Result<Connection> live_reader(Connection& live) {
+  const char* name = sqlite3_db_filename(live.handle(), "main");
+  if (name == nullptr || *name == '\0') return fail("STORAGE_ERROR");
+  Connection reader = DEPOT_TRY(mapped(Connection::open(name, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)));
+  DEPOT_TRY_VOID(mapped(reader.distrust_schema()));
+  DEPOT_TRY_VOID(mapped(reader.set_busy_timeout(5000)));
+  return reader;
+}
+
 // The live content as it is now, in a new file of the data folder, complete
 // and checked before it takes its name. Once named it stays, whatever happens
 // next; the application never deletes it.
 Result<void> write_safety_copy(AppState& state) {
   const std::string id = DEPOT_TRY(new_id());
-  auto written = publish_database_copy(state.connection, state.data_dir / ("pre-restore-" + id + ".db"));
+  Connection reader = DEPOT_TRY(live_reader(state.connection));
+  auto written = publish_database_copy(reader, state.data_dir / ("pre-restore-" + id + ".db"));
   // The data folder is the program's own: a name or a file it cannot make
   // there is a storage failure, not the user's path.
   const bool unusable_folder = !written && (written.error() == "FILE_EXISTS" || written.error() == "INVALID_PATH");
@@ -80,15 +93,21 @@ EngineResult restore_backup(AppState& state, std::string_view actor_id, const st
   // itself would find them.
   const std::filesystem::path resolved = DEPOT_TRY(resolve_candidate(path.native(), state.data_dir));
   SettledCandidate settled = DEPOT_TRY(SettledCandidate::settle(resolved, live_file_identities(state.connection)));
-  DEPOT_TRY_VOID(check_candidate(settled.connection()));
-  DEPOT_TRY_VOID(write_safety_copy(state));
+  DEPOT_TRY_VOID(settled.judged(check_candidate(settled.connection())));
   const std::int64_t live_page_size = DEPOT_TRY(mapped(page_size(state.connection)));
   Connection staged =
-      DEPOT_TRY(stage_candidate(settled.path(), settled.connection(), live_page_size, actor_id));
+      DEPOT_TRY(settled.judged(stage_candidate(settled.path(), settled.connection(), live_page_size, actor_id)));
   // Cached statements belong to the content being replaced; the connection
   // itself stays open and receives the new content in place.
   state.connection.clear_cache();
-  DEPOT_TRY_VOID(mapped(copy_database(staged, state.connection)));
+  LockedCopy final_copy = DEPOT_TRY(mapped(LockedCopy::prepare(staged, state.connection)));
+  // From the safety copy until the new content is in place no program writes
+  // to the live file (another one's write waits, then finds the restored
+  // content or is refused): every write it was told is saved is in the
+  // safety copy or comes after the restore.
+  DEPOT_TRY_VOID(mapped(final_copy.lock_destination()));
+  DEPOT_TRY_VOID(write_safety_copy(state));
+  DEPOT_TRY_VOID(mapped(final_copy.run_to_end()));
   state.sessions.clear();
   return Json{{"ok", true}, {"reauthenticate", true}};
 }

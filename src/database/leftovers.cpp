@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "database/backup_temporary.hpp"
 #include "database/private_folder.hpp"
 #include "engine/helpers.hpp"
 
@@ -92,6 +93,25 @@ void remove_leftover_folder(int parent, const char* name, Leftover kind) {
   ::close(folder);
 }
 
+// A copy is held locked by the process that writes it (backup_temporary.hpp):
+// one whose lock can be taken goes once older than `changed_before`, one held
+// stays. Where the file system offers no such lock, only an age that no copy
+// reaches tells. Opened without following a link or blocking, and removed
+// before the lock goes with the descriptor.
+void remove_leftover_copy(int parent, const char* name, const struct stat& entry,
+                          std::chrono::system_clock::time_point changed_before) {
+  const int file = ::openat(parent, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return;
+  struct stat opened {};
+  const bool same = ::fstat(file, &opened) == 0 && opened.st_dev == entry.st_dev && opened.st_ino == entry.st_ino;
+  const CopyLock lock = same ? take_abandoned_copy(file) : CopyLock::held;
+  const bool abandoned =
+      (lock == CopyLock::taken && last_change(entry) < changed_before) ||
+      (lock == CopyLock::unavailable && last_change(entry) < std::chrono::system_clock::now() - kCopyLeftoverAge);
+  if (abandoned) ::unlinkat(parent, name, 0);
+  ::close(file);
+}
+
 }  // namespace
 
 void remove_leftovers(const std::filesystem::path& folder, std::initializer_list<Leftover> kinds,
@@ -112,6 +132,10 @@ void remove_leftovers(const std::filesystem::path& folder, std::initializer_list
     struct stat entry {};
     if (::fstatat(descriptor, found->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (entry.st_uid != user) continue;
+    if (*kind == Leftover::backup_temporary) {
+      if (S_ISREG(entry.st_mode)) remove_leftover_copy(descriptor, found->d_name, entry, changed_before);
+      continue;
+    }
     // A candidate's folder tells by its lock whether its process is gone.
     if (*kind != Leftover::candidate_folder && last_change(entry) >= changed_before) continue;
     if (is_folder_kind(*kind)) {

@@ -33,7 +33,9 @@ inline constexpr std::chrono::hours kCopyLeftoverAge{1};
 
 // Removes from `folder` the entries of these kinds that belong to this user
 // and were last changed more than `age` ago; a candidate folder, whatever its
-// age, once no process holds it (private_folder.hpp). Entries are never
+// age, once no process holds it (private_folder.hpp); a backup temporary
+// only when no process holds it (backup_temporary.hpp), or on a file system
+// without such locks once older than kCopyLeftoverAge. Entries are never
 // followed when they are links, and a kind's entry of another type (a folder
 // named like a temporary file, a link) is left alone. A leftover folder loses only the
 // files the program puts there, and goes only when that empties it.

@@ -60,6 +60,7 @@ Result<std::optional<ReadOnlyFile>> open_side_file(const fs::path& path, std::sp
 // lack of memory is the temporary folder's, or the machine's.
 Error settling_failure(const DbError& error, const PrivateFolderVfs& vfs) {
   if (vfs.refused_a_name()) return "INVALID_BACKUP";
+  if (vfs.met_storage_fault()) return "STORAGE_ERROR";
   switch (error.code & 0xff) {
     case SQLITE_FULL:
     case SQLITE_IOERR:

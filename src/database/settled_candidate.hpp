@@ -59,6 +59,16 @@ class SettledCandidate {
   const std::filesystem::path& path() const { return path_; }
   Connection& connection() { return connection_; }
 
+  // The outcome of work on the copy (its checks, a copy of it), told as
+  // STORAGE_ERROR once a call on the copy's files has met a failing or full
+  // disk or a lack of memory: what a check makes of a page it could not read
+  // is no damage of the candidate's.
+  template <class T>
+  Result<T> judged(Result<T> outcome) const {
+    if (!outcome && vfs_->met_storage_fault()) return fail("STORAGE_ERROR");
+    return outcome;
+  }
+
  private:
   SettledCandidate(PrivateFolder folder, std::filesystem::path path)
       : folder_(std::move(folder)), path_(std::move(path)) {}

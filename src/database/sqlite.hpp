@@ -35,6 +35,12 @@ struct DbError {
 template <class T>
 using DbResult = std::expected<T, DbError>;
 
+// Whether an SQLite result code tells of a failing disk, a full one or a
+// lack of memory: a failure of the machine, not of the file. Reading past
+// the end of a file (a short file is the file's own doing) and deleting a
+// file that is not there are no such faults.
+bool is_storage_fault(int result);
+
 // A value bound to a positional parameter.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string>;
 

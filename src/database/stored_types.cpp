@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "database/sql_fragments.hpp"
-
+#include "database/validate_database.hpp"
 
 namespace depot::database {
 
@@ -57,9 +57,10 @@ Result<void> check_stored_types(Connection& checked, Connection& reference) {
     // only push the engine's own statements out.
     auto misfit =
         checked.prepare("SELECT EXISTS(SELECT 1 FROM " + sql_quoted_name(table) + " WHERE " + *condition + ")");
-    if (!misfit) return fail("INVALID_BACKUP");
+    if (!misfit) return fail(check_failure(misfit.error(), "INVALID_BACKUP"));
     auto row = misfit->step();
-    if (!row || !*row || misfit->column_int(0) != 0) return fail("INVALID_BACKUP");
+    if (!row) return fail(check_failure(row.error(), "INVALID_BACKUP"));
+    if (!*row || misfit->column_int(0) != 0) return fail("INVALID_BACKUP");
   }
   return {};
 }

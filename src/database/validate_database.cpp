@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "database/schema_scripts.hpp"
 #include "database/single_row.hpp"
@@ -71,11 +73,26 @@ constexpr const char* kSchemaObjects =
     "SELECT type,name,sql FROM sqlite_master WHERE sql IS NOT NULL AND NOT (type='table' AND "
     "name IN('sqlite_sequence','sqlite_stat1','sqlite_stat4')) ORDER BY type,name";
 
+// The integrity check reports a page it could not read, with SQLite's code
+// for the reason, as "unable to get the page. error code=N".
+bool page_unread_for_storage(std::string_view report) {
+  static constexpr std::string_view kUnread = "unable to get the page. error code=";
+  for (auto at = report.find(kUnread); at != std::string_view::npos; at = report.find(kUnread, at + 1)) {
+    int code = 0;
+    const char* digits = report.data() + at + kUnread.size();
+    if (std::from_chars(digits, report.data() + report.size(), code).ec == std::errc{} && is_storage_fault(code))
+      return true;
+  }
+  return false;
+}
+
 Result<std::int64_t> identity_version(Connection& connection) {
   auto identity = query_product_identity(connection);
-  if (!identity || !*identity) return fail("INCOMPATIBLE_DATABASE");
+  if (!identity) return fail(check_failure(identity.error(), "INCOMPATIBLE_DATABASE"));
+  if (!*identity) return fail("INCOMPATIBLE_DATABASE");
   auto application_id = query_single_row<std::int64_t>(connection, "PRAGMA application_id", {});
-  if (!application_id || !*application_id) return fail("INCOMPATIBLE_DATABASE");
+  if (!application_id) return fail(check_failure(application_id.error(), "INCOMPATIBLE_DATABASE"));
+  if (!*application_id) return fail("INCOMPATIBLE_DATABASE");
   const auto& [product, version] = **identity;
   if (product != kProductLiteral || (version != 1 && version != 2) || std::get<0>(**application_id) != kApplicationId)
     return fail("INCOMPATIBLE_DATABASE");
@@ -84,25 +101,32 @@ Result<std::int64_t> identity_version(Connection& connection) {
 
 Result<void> check_integrity(Connection& connection) {
   auto first = query_single_row<std::string>(connection, "PRAGMA integrity_check", {});
-  if (!first || !*first || std::get<0>(**first) != "ok") return fail("INVALID_BACKUP");
+  if (!first) return fail(check_failure(first.error(), "INVALID_BACKUP"));
+  if (!*first) return fail("INVALID_BACKUP");
+  if (const std::string& report = std::get<0>(**first); report != "ok")
+    return fail(page_unread_for_storage(report) ? "STORAGE_ERROR" : "INVALID_BACKUP");
   auto foreign_keys = connection.prepare("PRAGMA foreign_key_check");
-  if (!foreign_keys) return fail("INVALID_BACKUP");
+  if (!foreign_keys) return fail(check_failure(foreign_keys.error(), "INVALID_BACKUP"));
   auto row = foreign_keys->step();
-  if (!row || *row) return fail("INVALID_BACKUP");
+  if (!row) return fail(check_failure(row.error(), "INVALID_BACKUP"));
+  if (*row) return fail("INVALID_BACKUP");
   return {};
 }
 
 Result<void> check_structure(Connection& connection) {
   auto foreign = query_count(connection, kForeignProductTables, {});
-  if (!foreign) return fail("INVALID_BACKUP");
+  if (!foreign) return fail(check_failure(foreign.error(), "INVALID_BACKUP"));
   if (*foreign > 0) return fail("INCOMPATIBLE_DATABASE");
   for (const char* probe : kColumnProbes) {
-    if (!connection.prepare(probe)) return fail("INVALID_BACKUP");
+    if (auto prepared = connection.prepare(probe); !prepared)
+      return fail(check_failure(prepared.error(), "INVALID_BACKUP"));
   }
   auto triggers = query_count(connection, kTriggerCount, {});
-  if (!triggers || *triggers != 8) return fail("INVALID_BACKUP");
+  if (!triggers) return fail(check_failure(triggers.error(), "INVALID_BACKUP"));
+  if (*triggers != 8) return fail("INVALID_BACKUP");
   auto mismatch = query_exists(connection, kLedgerMismatch, {});
-  if (!mismatch || *mismatch) return fail("INVALID_BACKUP");
+  if (!mismatch) return fail(check_failure(mismatch.error(), "INVALID_BACKUP"));
+  if (*mismatch) return fail("INVALID_BACKUP");
   return {};
 }
 
@@ -131,6 +155,10 @@ class LargePageCache {
 };
 
 }  // namespace
+
+Error check_failure(const DbError& error, Error code) {
+  return is_storage_fault(error.code) ? "STORAGE_ERROR" : std::move(code);
+}
 
 int memory_database_flags() { return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX; }
 
@@ -168,7 +196,7 @@ Result<void> validate_database(Connection& connection, FileOrigin origin) {
   DEPOT_TRY_VOID(check_structure(connection));
   auto reference = DEPOT_TRY(reference_database(version));
   auto actual = list_schema_objects(connection);
-  if (!actual) return fail("INVALID_BACKUP");
+  if (!actual) return fail(check_failure(actual.error(), "INVALID_BACKUP"));
   auto expected = list_schema_objects(reference);
   if (!expected) return fail("STORAGE_ERROR");
   if (*actual != *expected) return fail("INCOMPATIBLE_DATABASE");
@@ -176,7 +204,8 @@ Result<void> validate_database(Connection& connection, FileOrigin origin) {
   reference.close();
   auto administrator =
       query_exists(connection, origin == FileOrigin::outside ? kExactAdministratorRole : kAdministratorRole, {});
-  if (!administrator || !*administrator) return fail("INVALID_BACKUP");
+  if (!administrator) return fail(check_failure(administrator.error(), "INVALID_BACKUP"));
+  if (!*administrator) return fail("INVALID_BACKUP");
   return {};
 }
 

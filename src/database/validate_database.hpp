@@ -29,9 +29,16 @@ DbResult<std::vector<SchemaObject>> list_schema_objects(Connection& connection);
 // wrote there never locks the user out: only what reads it fails.
 enum class FileOrigin { own, outside };
 
+// The code of a check whose query failed: STORAGE_ERROR when a failing or
+// full disk, or a lack of memory, kept it from running (it then says nothing
+// of the file), else `code`.
+Error check_failure(const DbError& error, Error code);
+
 // Proves that the open database is this application's, undamaged and of
 // exactly the schema the application creates. Only reads the checked file.
-// Returns INCOMPATIBLE_DATABASE, INVALID_BACKUP or STORAGE_ERROR.
+// Returns INCOMPATIBLE_DATABASE, INVALID_BACKUP or STORAGE_ERROR (also when
+// the disk or memory fails a check, as check_failure tells, or when the
+// integrity check could not read a page for such a reason).
 Result<void> validate_database(Connection& connection, FileOrigin origin = FileOrigin::own);
 
 // A fresh in-memory database holding the schema, seeds included, that the

@@ -9,7 +9,8 @@ namespace depot {
 
 void remove_startup_leftovers(const std::filesystem::path& data_dir) {
   using database::Leftover;
-  database::remove_leftovers(data_dir, {Leftover::backup_temporary}, database::kCopyLeftoverAge);
+  // An unfinished safety copy goes however fresh, once its process is gone.
+  database::remove_leftovers(data_dir, {Leftover::backup_temporary}, std::chrono::seconds{0});
   std::error_code error;
   const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
   if (error) return;

@@ -15,6 +15,7 @@
 
 #include "backup_fixture.hpp"
 #include "database/backup.hpp"
+#include "database/backup_copy.hpp"
 #include "database/online_copy.hpp"
 #include "database/untouched_file.hpp"
 #include "database/validate_database.hpp"
@@ -209,6 +210,24 @@ TEST_F(BackupKilled, RestoreLeavesWholeSafetyCopiesAndTheOldOrTheNewContent) {
         fs::remove_all(private_copies);
         fs::create_directories(private_copies);
       });
+}
+
+TEST_F(BackupKilled, TheNextStartRemovesWhatAKilledSafetyCopyLeft) {
+  add_bulk_rows(state->connection);
+  int attempt = 0;
+  bool copy_left = false;
+  kill_while_working(
+      data,
+      [&](AppState& child) {
+        (void)publish_database_copy(child.connection, data / ("pre-restore-" + std::to_string(attempt) + ".db"));
+      },
+      [&](bool) {
+        ++attempt;
+        copy_left = copy_left || !named(data, ".korvel-backup-").empty();
+      });
+  EXPECT_TRUE(copy_left) << "no kill came during a copy";
+  ASSERT_TRUE(run_child(data, std::nullopt, [](AppState&) {}));
+  EXPECT_EQ(named(data, ".korvel-backup-"), std::vector<fs::path>{});
 }
 
 }  // namespace

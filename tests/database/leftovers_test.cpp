@@ -1,8 +1,8 @@
 // The removal of what a killed process left: only entries with the exact
 // name, type and owner the program gives its leftovers, only when old
-// enough or, for a candidate's private folder, whatever its age once no
-// process holds it, never through a link, and in a leftover folder only the
-// program's own files.
+// enough (a candidate's private folder whatever its age) and, for a private
+// folder or a backup temporary, only once no process holds it, never through
+// a link, and in a leftover folder only the program's own files.
 #include "database/leftovers.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "database/backup_temporary.hpp"
 #include "database/private_folder.hpp"
 
 namespace depot::database {
@@ -124,6 +125,21 @@ TEST_F(Leftovers, ACandidateFolderInUseStaysWhateverItsAge) {
     EXPECT_TRUE(fs::exists(used / "candidate.db"));
   }
   EXPECT_FALSE(fs::exists(used)) << "removed by its owner";
+}
+
+TEST_F(Leftovers, ABackupTemporaryBeingWrittenStaysAndAnAbandonedOneGoesAtOnce) {
+  const fs::path abandoned = file(at / named(".korvel-backup-", kId, ".tmp"), 1s);
+  fs::path written;
+  {
+    auto in_use = BackupTemporary::create(at);
+    ASSERT_TRUE(in_use) << in_use.error();
+    written = in_use->path();
+    age(written, 2h);
+    remove_leftovers(at, {Leftover::backup_temporary}, 0s);
+    EXPECT_TRUE(fs::exists(written)) << "held by its writer";
+    EXPECT_FALSE(fs::exists(abandoned));
+  }
+  EXPECT_FALSE(fs::exists(written)) << "removed by its owner";
 }
 
 TEST_F(Leftovers, ALeftoverFolderLosesOnlyTheProgramsOwnFiles) {

@@ -3,7 +3,8 @@
 // folder, and before it writes into a chosen folder its old temporary files
 // there go; fresh ones (a job of another process may still own them) and
 // everything that is not the program's own stay. A candidate's private folder
-// tells by its lock whether its process is gone, so it goes however fresh.
+// and a safety copy being written tell by their lock whether their process is
+// gone, so they go however fresh.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -72,12 +73,13 @@ TEST_F(LeftoverFiles, OnlyTheProgramsOwnOldLeftoversGo) {
       // A candidate's private folder goes, however fresh, once no process holds it.
       plant(tmp / "korvel-candidate-Zz9yY8", 1s, "candidate.db"),
       plant(tmp / (std::string("document-") + kId1), 2min, "document.pdf"),
+      // So does an unfinished safety copy.
+      plant(data / fresh_backup_tmp, 10s),
       plant(exports / export_tmp, 2h),
       plant(exports / backup_tmp, 2h),
       plant(backups / backup_tmp, 2h),
   };
   const fs::path kept[] = {
-      plant(data / fresh_backup_tmp, 10s),
       plant(data / (std::string("pre-restore-") + kId1 + ".db"), 2h),  // a safety copy: never removed
       plant(tmp / (std::string("document-") + kId2), 30s, "document.pdf"),
       plant(tmp / "document-notes", 2h, "document.pdf"),

@@ -1,6 +1,7 @@
 #pragma once
 // Test support for the programs that spawn the headless driver; they define
 // DEPOTONE_DRIVER_PATH.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +25,9 @@ class DriverProcess {
                          const std::function<bool()>& prepare = {}) {
     int to_child[2];
     int from_child[2];
-    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) return;
+    // Not inherited by another child started meanwhile, which would keep
+    // this driver's input open after it is closed here.
+    if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(to_child[0], STDIN_FILENO);
