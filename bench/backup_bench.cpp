@@ -1,10 +1,11 @@
-// backup.create, the safety copy a restore makes first, and backup.restore,
-// each beside what SQLite's own shell does for a backup (".backup": an online
-// copy in steps of 100 pages) followed by one PRAGMA integrity_check of the
-// copy; backup.inspect beside one integrity check of the candidate. Run on
-// the generated database at 100,000 and at 1,000,000 movements; inspect and
-// restore, whose candidate may not pass 512 MiB, at 100,000 and at 650,000
-// (a file of about 475 MB).
+// backup.create, the safety copy a restore makes first, backup.inspect and
+// backup.restore, each beside a plain program doing the same work with every
+// check the file format asks for (support/plain_backup.hpp): the copy and its
+// validation, the candidate's validation, and for a restore the safety copy,
+// the staged copy in memory and its validation too. Run on the generated
+// database at 100,000 and at 1,000,000 movements; inspect and restore, whose
+// candidate may not pass 512 MiB, at 100,000 and at 650,000 (a file of about
+// 475 MB).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -19,6 +20,7 @@
 #include "database/backup_copy.hpp"
 #include "lib/startup.hpp"
 #include "support/database_generator.hpp"
+#include "support/plain_backup.hpp"
 #include "support/side_by_side.hpp"
 #include "support/child_process.hpp"
 
@@ -27,11 +29,13 @@ namespace {
 using namespace depot;
 namespace fs = std::filesystem;
 
-// A private copy of the generated database opened as start-up does, and a
-// folder outside it for the copies. Removed with the object.
+// A private copy of the generated database opened as start-up does, the
+// plain programs' own connection to it, and a folder outside it for the
+// copies. Removed with the object.
 struct LiveDatabase {
   fs::path root;
   std::unique_ptr<AppState> state;
+  sqlite3* plain = nullptr;
 
   explicit LiveDatabase(std::int64_t movements) {
     const auto& source = bench::shared_generated_database(
@@ -45,53 +49,44 @@ struct LiveDatabase {
     auto opened = open_app_state(root / "data");
     if (!opened) throw std::runtime_error(opened.error());
     state = std::move(*opened);
+    if (sqlite3_open_v2(live_file().c_str(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_exec(plain, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
+      throw std::runtime_error("cannot open the live file plainly");
+    sqlite3_busy_timeout(plain, 5000);
   }
   ~LiveDatabase() {
+    sqlite3_close_v2(plain);
     state.reset();
     std::error_code ignored;
     fs::remove_all(root, ignored);
   }
   fs::path live_file() const { return root / "data" / "stock.db"; }
   fs::path copy_file() const { return root / "copies" / "copy.db"; }
-
-  // The reference of both benchmarks: the shell's backup of the live file
-  // and its check, with the copy removed again.
-  bool shell_backup(benchmark::State& state) const;
 };
-
-// What "sqlite3 stock.db '.backup copy.db'" does, then the check of the copy.
-bool shell_backup_and_check(const fs::path& from, const fs::path& to) {
-  sqlite3* source = nullptr;
-  sqlite3* copy = nullptr;
-  bool ok = sqlite3_open_v2(from.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-            sqlite3_open_v2(to.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
-  if (ok) {
-    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
-    ok = backup != nullptr;
-    if (ok) {
-      while (sqlite3_backup_step(backup, 100) == SQLITE_OK) {
-      }
-      ok = sqlite3_backup_finish(backup) == SQLITE_OK;
-    }
-  }
-  sqlite3_close_v2(copy);
-  sqlite3_close_v2(source);
-  return ok && bench::integrity_check_passes(to);
-}
 
 void remove_copy(const fs::path& path) {
   std::error_code ignored;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path.string() + suffix, ignored);
 }
 
-bool LiveDatabase::shell_backup(benchmark::State& state) const {
-  const bool ok = shell_backup_and_check(live_file(), copy_file());
-  if (!ok) state.SkipWithError("shell backup failed");
-  remove_copy(copy_file());
-  return ok;
+// The safety copies of the rounds would fill the disk.
+void remove_safety_copies(const fs::path& data_dir) {
+  std::vector<fs::path> safety_copies;
+  for (const auto& entry : fs::directory_iterator(data_dir)) {
+    if (entry.path().filename().string().starts_with("pre-restore-")) safety_copies.push_back(entry.path());
+  }
+  for (const auto& copy : safety_copies) remove_copy(copy);
 }
 
-void BM_BackupCreateBesideShellBackup(benchmark::State& state) {
+// True when the plain program did its work; else the benchmark stops.
+bool plain_done(benchmark::State& state, const char* what, bool done) {
+  if (!done) state.SkipWithError((std::string("the plain ") + what + " failed").c_str());
+  return done;
+}
+
+void BM_BackupCreate(benchmark::State& state) {
   LiveDatabase live(state.range(0));
   bench::run_side_by_side(
       state,
@@ -101,10 +96,14 @@ void BM_BackupCreateBesideShellBackup(benchmark::State& state) {
         remove_copy(live.copy_file());
         return created.has_value();
       },
-      [&] { return live.shell_backup(state); });
+      [&] {
+        const bool done = bench::plain_backup_create(live.plain, live.copy_file(), bench::kGeneratedOperatorId);
+        remove_copy(live.copy_file());
+        return plain_done(state, "backup", done);
+      });
 }
 
-void BM_SafetyCopyBesideShellBackup(benchmark::State& state) {
+void BM_SafetyCopy(benchmark::State& state) {
   LiveDatabase live(state.range(0));
   const fs::path safety_copy = live.root / "data" / "pre-restore-bench.db";
   bench::run_side_by_side(
@@ -115,7 +114,11 @@ void BM_SafetyCopyBesideShellBackup(benchmark::State& state) {
         remove_copy(safety_copy);
         return written.has_value();
       },
-      [&] { return live.shell_backup(state); });
+      [&] {
+        const bool done = bench::plain_safety_copy(live.plain, safety_copy);
+        remove_copy(safety_copy);
+        return plain_done(state, "safety copy", done);
+      });
 }
 
 // A backup of the live database, made once, as the candidate of inspect and
@@ -133,19 +136,15 @@ bool answered(benchmark::State& state, const char* operation, const EngineResult
   return reply.has_value();
 }
 
-void BM_BackupInspectBesideIntegrityCheck(benchmark::State& state) {
+void BM_BackupInspect(benchmark::State& state) {
   LiveDatabase live(state.range(0));
   const fs::path candidate = make_candidate(live, state);
   bench::run_side_by_side(
       state, [&] { return answered(state, "backup.inspect", database::inspect_backup(*live.state, candidate)); },
-      [&] {
-        const bool ok = bench::integrity_check_passes(candidate);
-        if (!ok) state.SkipWithError("integrity check failed");
-        return ok;
-      });
+      [&] { return plain_done(state, "inspection", bench::plain_backup_inspect(candidate)); });
 }
 
-void BM_BackupRestoreBesideShellBackup(benchmark::State& state) {
+void BM_BackupRestore(benchmark::State& state) {
   LiveDatabase live(state.range(0));
   const fs::path candidate = make_candidate(live, state);
   bench::run_side_by_side(
@@ -153,15 +152,15 @@ void BM_BackupRestoreBesideShellBackup(benchmark::State& state) {
       [&] {
         const bool ok = answered(state, "backup.restore",
                                  database::restore_backup(*live.state, bench::kGeneratedOperatorId, candidate));
-        // The safety copies of the rounds would fill the disk.
-        std::vector<fs::path> safety_copies;
-        for (const auto& entry : fs::directory_iterator(live.root / "data")) {
-          if (entry.path().filename().string().starts_with("pre-restore-")) safety_copies.push_back(entry.path());
-        }
-        for (const auto& copy : safety_copies) remove_copy(copy);
+        remove_safety_copies(live.root / "data");
         return ok;
       },
-      [&] { return live.shell_backup(state); });
+      [&] {
+        const bool done = bench::plain_backup_restore(live.plain, candidate, live.root / "data",
+                                                      bench::kGeneratedOperatorId);
+        remove_safety_copies(live.root / "data");
+        return plain_done(state, "restore", done);
+      });
 }
 
 // The two sizes of candidate: the smaller generated file, and one near the
@@ -175,10 +174,10 @@ void at_candidate_sizes(benchmark::internal::Benchmark* benchmark) {
       ->Iterations(3);
 }
 
-BENCHMARK(BM_BackupCreateBesideShellBackup)->Apply(bench::at_both_database_sizes);
-BENCHMARK(BM_SafetyCopyBesideShellBackup)->Apply(bench::at_both_database_sizes);
-BENCHMARK(BM_BackupInspectBesideIntegrityCheck)->Apply(at_candidate_sizes);
-BENCHMARK(BM_BackupRestoreBesideShellBackup)->Apply(at_candidate_sizes);
+BENCHMARK(BM_BackupCreate)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_SafetyCopy)->Apply(bench::at_both_database_sizes);
+BENCHMARK(BM_BackupInspect)->Apply(at_candidate_sizes);
+BENCHMARK(BM_BackupRestore)->Apply(at_candidate_sizes);
 
 }  // namespace
 

@@ -8,10 +8,13 @@
 // runs; the 1,000,000-movement file takes several minutes to make.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "database/open_database.hpp"
@@ -209,29 +212,96 @@ void BM_LedgerTextSearch(benchmark::State& state) { ledger_text_search(state, "P
 void BM_LedgerTextSearchNothing(benchmark::State& state) { ledger_text_search(state, "Product004242", 0); }
 
 // The last page of the unfiltered stock report: the active products, each
-// in every active warehouse (about 980,000 rows). Every product has one row
-// per warehouse and no two products share a name, so the plain statement
-// sorts only the products: it counts the active warehouses to find the
-// products whose rows make the page, and joins their warehouses to those
-// products alone. Before measuring, the engine's page is checked to hold 50
-// rows equal to the plain statement's, and its total to equal the totals'.
-const std::string kActiveWarehouses = "(SELECT count(*) FROM warehouses WHERE active=1)";
-const std::string kStockLatePage =
-    kStockColumns + "FROM (SELECT id,name FROM products WHERE active=1 ORDER BY name,id LIMIT (?1%" +
-    kActiveWarehouses + "+49)/" + kActiveWarehouses + "+1 OFFSET ?1/" + kActiveWarehouses +
-    ") page CROSS JOIN products p ON p.id=page.id CROSS JOIN warehouses w JOIN units u ON u.id=p.unit_id "
-    "LEFT JOIN categories c ON c.id=p.category_id LEFT JOIN balances b ON b.product_id=p.id AND "
-    "b.warehouse_id=w.id WHERE w.active=1 ORDER BY page.name,w.name,page.id,w.id LIMIT 50 OFFSET ?1%" +
-    kActiveWarehouses;
+// in every active warehouse (about 980,000 rows). The plain program reads
+// each table once in its own order and joins them by id in memory: the
+// active products (every one makes one row per active warehouse, and no two
+// share a name, so the products in name order place the page: their names
+// are sorted in memory only as far as the page), the page's products with
+// their warehouses and balances, and for the totals the balance rows of
+// active pairs (a pair without one is "out" at quantity 0). Before measuring,
+// the engine's page is checked to hold 50 rows equal to the plain program's,
+// and its total and summary to equal the plain totals'.
+template <class OnRow>
+void each_row(database::Connection& connection, const std::string& sql, const std::vector<database::SqlValue>& params,
+              OnRow on_row) {
+  auto statement = connection.prepare(sql);
+  if (!statement || !statement->bind_all(params)) throw std::runtime_error("prepare: " + sql);
+  while (statement->step().value_or(false)) on_row(*statement);
+}
 
-// The number of rows the totals statement counts.
-std::int64_t counted_by_totals(database::Connection& connection, const std::string& totals) {
-  auto rows = query_json(connection, totals, {});
-  std::int64_t counted = 0;
-  if (rows) {
-    for (const auto& unit : *rows) counted += unit["count(*)"].get<std::int64_t>();
+const std::string kStockRowsOfProduct =
+    kStockColumns +
+    "FROM products p JOIN units u ON u.id=p.unit_id LEFT JOIN categories c ON c.id=p.category_id CROSS JOIN "
+    "warehouses w LEFT JOIN balances b ON b.product_id=p.id AND b.warehouse_id=w.id WHERE p.id=?1 AND "
+    "w.active=1 ORDER BY w.name,w.id";
+
+// The late page's rows, total and summary, as the engine answers them.
+Json plain_stock_late_page(database::Connection& connection, std::int64_t offset) {
+  struct Product {
+    std::string id, name;
+    std::size_t unit;
+    std::int64_t price, minimum, reorder;
+  };
+  std::unordered_map<std::string, std::size_t> units;
+  std::vector<std::int64_t> products_per_unit;
+  each_row(connection, "SELECT id FROM units", {}, [&](database::Statement& row) {
+    units.emplace(row.column_text(0), products_per_unit.size());
+    products_per_unit.push_back(0);
+  });
+  std::unordered_set<std::string> warehouses;
+  each_row(connection, "SELECT id FROM warehouses WHERE active=1", {},
+           [&](database::Statement& row) { warehouses.insert(row.column_text(0)); });
+  const auto warehouse_count = static_cast<std::int64_t>(warehouses.size());
+  std::vector<Product> products;
+  std::unordered_map<std::string_view, std::size_t> by_id;
+  each_row(connection,
+           "SELECT id,name,unit_id,purchase_price,minimum_stock,reorder_threshold FROM products WHERE active=1", {},
+           [&](database::Statement& row) {
+             const std::size_t unit = units.at(row.column_text(2));
+             ++products_per_unit[unit];
+             products.push_back(
+                 {row.column_text(0), row.column_text(1), unit, row.column_int(3), row.column_int(4), row.column_int(5)});
+           });
+  by_id.reserve(products.size());
+  for (std::size_t at = 0; at < products.size(); ++at) by_id.emplace(products[at].id, at);
+
+  // The products whose rows make the page, in name order.
+  std::vector<std::size_t> order(products.size());
+  for (std::size_t at = 0; at < order.size(); ++at) order[at] = at;
+  const auto first = static_cast<std::size_t>(offset / warehouse_count);
+  const auto end = std::min(order.size(), static_cast<std::size_t>((offset + 49) / warehouse_count + 1));
+  auto by_name = [&](std::size_t a, std::size_t b) { return products[a].name < products[b].name; };
+  std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first), order.end(), by_name);
+  std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end(), by_name);
+  Json rows = Json::array();
+  for (std::size_t at = first; at < end; ++at) {
+    auto product_rows = query_json(connection, kStockRowsOfProduct, {products[order[at]].id});
+    if (!product_rows) throw std::runtime_error("page rows");
+    for (auto& row : *product_rows) rows.push_back(std::move(row));
   }
-  return counted;
+  const auto skip = static_cast<std::ptrdiff_t>(offset - static_cast<std::int64_t>(first) * warehouse_count);
+  rows.erase(rows.begin(), rows.begin() + std::min<std::ptrdiff_t>(skip, static_cast<std::ptrdiff_t>(rows.size())));
+  if (rows.size() > 50) rows.erase(rows.begin() + 50, rows.end());
+
+  std::int64_t quantity = 0, value = 0, ok = 0;
+  std::string warehouse_id;
+  each_row(connection, "SELECT product_id,warehouse_id,quantity FROM balances", {}, [&](database::Statement& row) {
+    const auto product = by_id.find(row.column_text_view(0));
+    warehouse_id.assign(row.column_text_view(1));
+    if (product == by_id.end() || !warehouses.contains(warehouse_id)) return;
+    const Product& p = products[product->second];
+    const std::int64_t q = row.column_int(2);
+    quantity += q;
+    value += q * p.price;
+    ok += q != 0 && q >= p.minimum && q > p.reorder;
+  });
+  const std::int64_t total = static_cast<std::int64_t>(products.size()) * warehouse_count;
+  return {{"rows", std::move(rows)},
+          {"total", total},
+          {"summary",
+           {{"valuationCentimes", std::to_string((value + 500) / 1000)},
+            {"quantity", std::to_string(quantity)},
+            {"lowCount", total - ok}}}};
 }
 
 void BM_StockReportLatePage(benchmark::State& state) {
@@ -239,19 +309,25 @@ void BM_StockReportLatePage(benchmark::State& state) {
   auto counted = database::query_count(connection, "SELECT (SELECT count(*) FROM products WHERE active=1)*"
                                                    "(SELECT count(*) FROM warehouses WHERE active=1)", {});
   const std::int64_t offset = counted ? *counted - 50 : 0;
-  const std::string totals = stock_totals("");
   auto page = stock_report(connection, Json{{"offset", offset}}, false);
-  auto plain_page = query_json(connection, kStockLatePage, {offset});
-  if (!page || (*page)["rows"].size() != 50 || !plain_page || *plain_page != (*page)["rows"] ||
-      (*page)["total"] != counted_by_totals(connection, totals)) {
-    state.SkipWithError("the stock report's last page does not hold the plain statement's 50 rows");
+  const Json plain_page = plain_stock_late_page(connection, offset);
+  if (!page || (*page)["rows"].size() != 50 || plain_page["rows"] != (*page)["rows"] ||
+      (*page)["total"] != plain_page["total"] || (*page)["summary"] != plain_page["summary"]) {
+    state.SkipWithError("the stock report's last page does not hold the plain program's rows and totals");
     return;
   }
-  measure(state, {[offset](auto& connection) {
-                    return stock_report(connection, Json{{"offset", offset}}, false);
-                  },
-                  {kStockLatePage, totals},
-                  {offset}});
+  auto engine = [&] {
+    auto result = stock_report(connection, Json{{"offset", offset}}, false);
+    if (!result) state.SkipWithError(("engine: " + result.error()).c_str());
+    benchmark::DoNotOptimize(result);
+    return result.has_value();
+  };
+  auto plain = [&] {
+    benchmark::DoNotOptimize(plain_stock_late_page(connection, offset));
+    return true;
+  };
+  if (!engine() || !plain()) return;
+  bench::run_side_by_side(state, engine, plain, state.range(0) <= 100000 ? 1.3 : 1.5);
 }
 
 void BM_StockReportAlertsLow(benchmark::State& state) {

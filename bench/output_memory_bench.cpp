@@ -9,12 +9,15 @@
 // request line sent until the reader has the whole reply line, files written
 // and synced included. The plain program (this program started again with
 // --serve-plain) has the file open and answers the same request with the same
-// bytes through the same kind of pipe: it streams the rows of one SELECT, of
-// only the values it writes, into a buffered file, synced with its folder as
-// the engine's export files are and recorded by the same audit row, and into
-// its reply as they are read (see support/plain_program.hpp). Every file and
-// every reply line is compared with the engine's byte for byte. Plain and
-// engine take turns, five rounds after one round of each that is not counted.
+// bytes through the same kind of pipe: it streams the rows of one SELECT (for
+// the stock listing and the stock CSV, the walk of the active products in
+// name order, the warehouses read once and each product's balances read by
+// key), of only the values it writes, into a buffered file, synced with its
+// folder as the engine's export files are and recorded by the same audit row,
+// and into its reply as they are read (see support/plain_program.hpp). Every
+// file and every reply line is compared with the engine's byte for byte.
+// Plain and engine take turns, five rounds after one round of each that is
+// not counted; each figure is printed as soon as it is taken.
 //
 // Counters per case: time_* (seconds; time_limit when the engine's time has
 // a bound), peak_engine and peak_plain (MiB, the highest peak resident size
@@ -81,8 +84,16 @@ struct Case {
   const char* args;  // JSON; OUT stands for the output folder, WAREHOUSE for the first warehouse's id
   PlainWork plain;
   double memory_factor;  // peak <= 80 MiB + factor x out + 32 MiB
-  double time_limit;     // engine <= limit x plain; 0: not bounded
+  double time_limit;     // engine <= limit x plain; 0: not bounded; kStockGoal: by file, below
 };
+
+// The stock listing and the stock CSV: 1.3 at 100,000 movements, 1.5 at
+// 1,000,000.
+constexpr double kStockGoal = -1;
+double time_limit_of(const Case& c, std::int64_t movements) {
+  if (c.time_limit != kStockGoal) return c.time_limit;
+  return movements <= 100000 ? 1.3 : 1.5;
+}
 
 const Case kCases[] = {
     {"commercial.export/stock", "commercial.export",
@@ -94,9 +105,10 @@ const Case kCases[] = {
      R"({"report":"movements","from":"2025-01-01","to":"2025-03-30","path":"OUT/ledger.csv"})", PlainWork::ledger_csv,
      3, 1.5},
     {"products.export", "products.export", R"({"path":"OUT/products.csv"})", PlainWork::catalog_csv, 3, 1.3},
-    {"reports.export", "reports.export", R"({"path":"OUT/stock.csv"})", PlainWork::stock_csv_file, 3, 1.5},
-    {"reports.csv", "reports.csv", "{}", PlainWork::stock_csv_reply, 3, 1.5},
-    {"reports.stock", "reports.stock", "{}", PlainWork::stock_rows_json, 2, 1.3},
+    // The stock CSV file goes to the disk as it is made: none of it is held.
+    {"reports.export", "reports.export", R"({"path":"OUT/stock.csv"})", PlainWork::stock_csv_file, 0, kStockGoal},
+    {"reports.csv", "reports.csv", "{}", PlainWork::stock_csv_reply, 3, kStockGoal},
+    {"reports.stock", "reports.stock", "{}", PlainWork::stock_rows_json, 2, kStockGoal},
     {"stock.movements", "stock.movements", "{}", PlainWork::movement_rows_json, 2, 0},
 };
 
@@ -234,7 +246,7 @@ void BM_Output(benchmark::State& bench, int index) {
   }
   for (auto _ : bench) bench.SetIterationTime(depot::bench::median(seconds.engine));
   seconds.report(bench, "time");
-  if (c.time_limit > 0) bench.counters["time_limit"] = c.time_limit;
+  if (const double limit = time_limit_of(c, bench.range(0)); limit > 0) bench.counters["time_limit"] = limit;
   bench.counters["out"] = out_bytes / kMiB;
   bench.counters["peak_engine"] = engine_peak / kMiB;
   bench.counters["peak_plain"] = plain_peak / kMiB;

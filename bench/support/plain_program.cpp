@@ -15,83 +15,13 @@
 #include <vector>
 
 #include "engine/stock_listing_query.hpp"
+#include "support/buffered_output.hpp"
+#include "support/plain_stock_walk.hpp"
 #include "support/database_generator.hpp"
 
 namespace depot::bench {
 
 namespace {
-
-// Bytes to a file descriptor through a buffer of its own.
-class BufferedOutput {
- public:
-  explicit BufferedOutput(int fd) : fd_(fd), buffer_(kSize) {}
-  BufferedOutput(const BufferedOutput&) = delete;
-  BufferedOutput& operator=(const BufferedOutput&) = delete;
-
-  void append(std::string_view bytes) {
-    if (bytes.size() > kSize - used_) {
-      flush();
-      if (bytes.size() >= kSize) return write_all(bytes);
-    }
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-  }
-  // The bytes as the inside of a JSON string: the quote, the backslash and
-  // the control characters escaped, byte by byte into the buffer.
-  void append_json_escaped(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (const char c : bytes) {
-      if (kSize - used_ < 6) flush();
-      char* out = buffer_.data() + used_;
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte >= 0x20 && c != '"' && c != '\\') {
-        *out = c;
-        ++used_;
-        continue;
-      }
-      out[0] = '\\';
-      const char short_escape = c == '"'    ? '"'
-                                : c == '\\' ? '\\'
-                                : c == '\n'  ? 'n'
-                                : c == '\r'  ? 'r'
-                                : c == '\t'  ? 't'
-                                : c == '\b'  ? 'b'
-                                : c == '\f'  ? 'f'
-                                              : '\0';
-      if (short_escape != '\0') {
-        out[1] = short_escape;
-        used_ += 2;
-        continue;
-      }
-      out[1] = 'u';
-      out[2] = '0';
-      out[3] = '0';
-      out[4] = kHex[byte >> 4];
-      out[5] = kHex[byte & 0xF];
-      used_ += 6;
-    }
-  }
-  void flush() {
-    write_all({buffer_.data(), used_});
-    used_ = 0;
-  }
-
- private:
-  static constexpr std::size_t kSize = std::size_t{256} << 10;
-
-  void write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) throw std::runtime_error("write failed");
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-  }
-
-  int fd_;
-  std::vector<char> buffer_;
-  std::size_t used_ = 0;
-};
 
 // A new file written through a buffer, then synced to the disk with its
 // folder, as the engine's exports are.
@@ -229,7 +159,6 @@ const char* const kCatalogHeader =
 const char* const kLedgerHeader =
     "\"Date\";\"Référence\";\"SKU\";\"Produit\";\"Dépôt\";\"Unité\";\"Type\";\"Quantité\";\"Solde\";"
     "\"Opérateur\";\"Notes\"\r\n";
-const char* const kStockCsvHeader = "SKU;Produit;Dépôt;Quantité;Coût unitaire (centimes MAD)\r\n";
 
 // Each writes the CSV's lines to the targets and answers the number of rows.
 std::int64_t stock_report_csv(sqlite3* db, CsvTargets& out) {
@@ -308,25 +237,6 @@ std::int64_t catalog_csv(sqlite3* db, CsvTargets& out) {
   return rows;
 }
 
-// The stock rows' five cells and nothing else, in the listing's order. The
-// units join of the listing is left out: the foreign key keeps every
-// product's unit, so it changes no row.
-void stock_csv(sqlite3* db, CsvTargets& out) {
-  out.add(kStockCsvHeader);
-  CsvLine line;
-  each_row(db,
-           "SELECT p.sku,p.name,w.name,COALESCE(b.quantity,0),p.purchase_price FROM products p "
-           "CROSS JOIN warehouses w LEFT JOIN balances b ON b.product_id=p.id AND b.warehouse_id=w.id "
-           "WHERE p.active=1 AND w.active=1 ORDER BY p.name,w.name,p.id,w.id",
-           {}, [&](sqlite3_stmt* row) {
-             line.clear();
-             for (int column : {0, 1, 2}) line.text(text_of(row, column), false);
-             line.fixed(sqlite3_column_int64(row, 3), 3);
-             line.integer(sqlite3_column_int64(row, 4));
-             out.add(line.end());
-           });
-}
-
 // The rows as a JSON array of objects keyed by column name, keys in byte
 // order as the engine's JSON objects keep them.
 void json_rows(sqlite3* db, const std::string& sql, BufferedOutput& reply) {
@@ -368,8 +278,15 @@ void json_rows(sqlite3* db, const std::string& sql, BufferedOutput& reply) {
 
 // The statements behind the dashboard, every row read.
 void dashboard(sqlite3* db) {
-  const std::string alerts = "SELECT * FROM (" + stock_rows_sql().substr(0, stock_rows_sql().find(" ORDER BY")) +
-                             ") WHERE alert<>'ok' ORDER BY name,warehouse,product_id,warehouse_id LIMIT 20";
+  const std::string alerts =
+      "SELECT * FROM (SELECT p.id AS product_id,p.sku,p.barcode,p.name,p.category_id,p.unit_id,u.name AS unit,"
+      "p.purchase_price,p.minimum_stock,p.reorder_threshold,p.active,w.id AS warehouse_id,w.name AS warehouse,"
+      "COALESCE(b.quantity,0) AS quantity,CASE WHEN COALESCE(b.quantity,0)=0 THEN 'out' "
+      "WHEN COALESCE(b.quantity,0)<p.minimum_stock THEN 'minimum' "
+      "WHEN COALESCE(b.quantity,0)<=p.reorder_threshold THEN 'reorder' ELSE 'ok' END AS alert "
+      "FROM products p JOIN units u ON u.id=p.unit_id CROSS JOIN warehouses w LEFT JOIN balances b "
+      "ON b.product_id=p.id AND b.warehouse_id=w.id WHERE p.active=1 AND w.active=1) "
+      "WHERE alert<>'ok' ORDER BY name,warehouse,product_id,warehouse_id LIMIT 20";
   for (const std::string& sql :
        {std::string("SELECT b.quantity,p.purchase_price FROM balances b JOIN products p ON p.id=b.product_id "
                     "JOIN warehouses w ON w.id=b.warehouse_id WHERE p.active=1 AND w.active=1"),
@@ -451,18 +368,17 @@ void run_plain_work(sqlite3* db, PlainWork work, const std::filesystem::path& ou
       break;
     }
     case PlainWork::stock_csv_file:
-      stock_csv(db, targets);
+      plain_stock_csv(db, file->output(), false);
       file->close_synced();
       record_export(db, "REPORT_EXPORTED");
       reply.append("{\"ok\":true}");
       break;
     case PlainWork::stock_csv_reply:
       reply.append("{\"csv\":\"");
-      targets.reply = &reply;
-      stock_csv(db, targets);
+      plain_stock_csv(db, reply, true);
       reply.append("\"}");
       break;
-    case PlainWork::stock_rows_json: json_rows(db, stock_rows_sql(), reply); break;
+    case PlainWork::stock_rows_json: plain_stock_rows_json(db, reply); break;
     case PlainWork::movement_rows_json: json_rows(db, movement_rows_sql(), reply); break;
     case PlainWork::dashboard:
       dashboard(db);

@@ -1,8 +1,10 @@
 #pragma once
 // The plain programs the engine's listings and exports are measured against:
 // what someone would write by hand to get the same bytes to the same place
-// with the same durability. Each reads its rows with one SELECT through
-// SQLite, of only the values it writes, and streams them as they come: a file
+// with the same durability. Each reads through SQLite only the values it
+// writes, with one SELECT, or for the stock listing and the stock CSV with
+// the walk of plain_stock_walk.hpp (products in name order, the warehouses
+// once, each product's balances by key), and streams them as they come: a file
 // through a buffer of its own, synced to the disk with its folder and then
 // recorded by the audit row the engine writes for it, and a reply through a
 // buffer to the pipe the reader waits on, written as the driver writes its

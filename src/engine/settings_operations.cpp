@@ -4,6 +4,7 @@
 #include "engine/helpers.hpp"
 #include "engine/json_array_text.hpp"
 #include "engine/stock_listing_query.hpp"
+#include "engine/stock_listing_text.hpp"
 
 namespace depot {
 
@@ -28,8 +29,7 @@ EngineResult audit_list(AppState& state, const SessionUser&, const Json&) {
 }
 
 Result<JsonText> stock_snapshot(AppState& state, const SessionUser&, const Json&) {
-  const std::int64_t rows = DEPOT_TRY(count_stock_rows(state.connection));
-  return query_json_text(state.connection, stock_rows_sql(), {}, rows);
+  return stock_listing_text(state.connection);
 }
 
 Result<JsonText> stock_movements(AppState& state, const SessionUser&, const Json&) {

@@ -10,12 +10,14 @@ Result<JsonText> reports_csv(AppState& state, const SessionUser&, const Json&) {
 }
 
 // Never replaces a file and never writes inside the data folder, where the
-// database and its backups live.
+// database and its backups live. The CSV goes into the file as its lines are
+// made, and the file takes its name only once it is whole.
 EngineResult reports_export(AppState& state, const SessionUser& user, const Json& args) {
   const std::string path = DEPOT_TRY(required_path(args, "path"));
   const ExportTarget target = DEPOT_TRY(export_target(state, path));
-  const std::string csv = DEPOT_TRY(build_stock_csv(state.connection));
-  auto published = publish_export_file(state, target, csv, ExistingFile::refuse, {user.id, "REPORT_EXPORTED"});
+  auto published = publish_streamed_export_file(
+      state, target, [&](const ExportBytesWriter& write) { return write_stock_csv(state.connection, write); },
+      ExistingFile::refuse, {user.id, "REPORT_EXPORTED"});
   // A name that is taken, even by a file that appeared meanwhile, is a path
   // this operation cannot use.
   if (!published) return fail(published.error() == "FILE_EXISTS" ? "INVALID_PATH" : published.error());

@@ -3,7 +3,9 @@
 // page, with the straightforward single-statement query it replaces (kept
 // below as the reference): same rows, same order, same totals. The fixture
 // holds the ties that ordering must settle: products and warehouses sharing
-// a name, names differing only in letter case, equal exit quantities.
+// a name, names differing only in letter case, equal exit quantities; and
+// the stock that totals read from balance rows must count without one: a
+// product never posted, a balance back at 0, stock in an archived warehouse.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +111,8 @@ class ListingReference : public Phase2Test {
     anchor = add_product("Anchor", {{"sku", "A-1"}, {"category_id", tools}, {"purchase_price", 333}});
     rope = add_product("Rope", {{"sku", "R-1"}, {"unit_id", "m"}, {"reorder_threshold", 100000}});
     old = add_product("Old", {{"sku", "O-1"}});
+    // Never posted: every pair of it lacks a balance row.
+    nail = add_product("Nail", {{"sku", "N-1"}, {"unit_id", "kg"}});
     add_role("clerks", "Clerks", R"(["stock.view","stock.entry","stock.exit"])");
     add_user("u-clerk", "Clerk.Jones", "clerks");
     clerk = sign_in("Clerk.Jones", "motdepasse-user");
@@ -119,6 +123,8 @@ class ListingReference : public Phase2Test {
     post("transfer", depot_a, {{anchor, 3000}}, "2025-06-02", {{"destination_id", annex}});
     const std::string exit = post("exit", depot_a, {{bolt_1, 2000}, {rope, 2000}}, "2025-06-03");
     post("exit", depot_b, {{bolt_1, 2000}}, "2025-06-30");
+    // A balance row back at 0: "out" through its row.
+    post("exit", depot_a, {{bolt_2, 2500}}, "2025-05-25");
     post("adjustment", annex, {{anchor, -1000}}, "2025-07-01");
     auto by_clerk = call("stock.post",
                          {{"kind", "entry"}, {"date", "2025-06-10"}, {"warehouse_id", annex}, {"reason", "delivery"},
@@ -170,7 +176,7 @@ class ListingReference : public Phase2Test {
     return all;
   }
 
-  std::string tools, depot_a, depot_b, annex, closed, bolt_1, bolt_2, bolt_lower, anchor, rope, old, clerk,
+  std::string tools, depot_a, depot_b, annex, closed, bolt_1, bolt_2, bolt_lower, anchor, rope, old, nail, clerk,
       clerk_entry, clerk_reference;
 };
 

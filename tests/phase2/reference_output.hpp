@@ -12,6 +12,11 @@ namespace depot::testing::reference {
 // Every row of the query as a JSON object (the row mapping), in one array.
 Json query_rows(database::Connection& connection, const std::string& sql);
 
+// The stock listing's rows as one statement gives them: the cross join of
+// the active products and warehouses with their balances, sorted by product
+// name, warehouse name (byte order), then the ids.
+extern const std::string kStockRowsSql;
+
 // The stock CSV text of the stock listing's rows.
 std::string stock_csv(const Json& rows);
 

@@ -117,6 +117,18 @@ std::string stock_cell(const std::string& cell) {
 
 }  // namespace
 
+const std::string kStockRowsSql =
+    "SELECT p.id AS product_id,p.sku,p.barcode,p.name,p.category_id,p.unit_id,u.name AS unit,"
+    "p.purchase_price,p.minimum_stock,p.reorder_threshold,p.active,w.id AS warehouse_id,w.name AS warehouse,"
+    "COALESCE(b.quantity,0) AS quantity,"
+    "CASE WHEN COALESCE(b.quantity,0)=0 THEN 'out' "
+    "WHEN COALESCE(b.quantity,0)<p.minimum_stock THEN 'minimum' "
+    "WHEN COALESCE(b.quantity,0)<=p.reorder_threshold THEN 'reorder' ELSE 'ok' END AS alert "
+    "FROM products p JOIN units u ON u.id=p.unit_id CROSS JOIN warehouses w "
+    "LEFT JOIN balances b ON b.product_id=p.id AND b.warehouse_id=w.id "
+    "WHERE p.active=1 AND w.active=1 "
+    "ORDER BY p.name COLLATE BINARY,w.name COLLATE BINARY,p.id,w.id";
+
 Json query_rows(database::Connection& connection, const std::string& sql) {
   auto statement = connection.prepare(sql);
   EXPECT_TRUE(statement) << sql;

@@ -79,12 +79,12 @@ class StreamedOutput : public Phase2Test {
 };
 
 TEST_F(StreamedOutput, WholeListingsEqualTheirRowsAsJson) {
-  const std::string stock = dump_json(rows_of(stock_rows_sql()));
+  const std::string stock = dump_json(rows_of(reference::kStockRowsSql));
   const std::pair<const char*, std::string> cases[] = {
       {"reports.stock", stock},
       {"stock.snapshot", stock},
       {"stock.movements", dump_json(rows_of(movement_rows_sql()))},
-      {"reports.csv", dump_json(Json{{"csv", reference::stock_csv(rows_of(stock_rows_sql()))}})},
+      {"reports.csv", dump_json(Json{{"csv", reference::stock_csv(rows_of(reference::kStockRowsSql))}})},
   };
   for (const auto& [operation, expected] : cases) {
     auto text = text_of(operation, Json::object());
@@ -134,13 +134,16 @@ TEST_F(StreamedOutput, ExportFilesHoldTheSameBytes) {
   auto stock = text_of("reports.export", {{"path", (out / "stock.csv").string()}});
   ASSERT_TRUE(stock) << stock.error();
   EXPECT_EQ(*stock, R"({"ok":true})");
-  EXPECT_EQ(read(out / "stock.csv"), reference::stock_csv(rows_of(stock_rows_sql())));
+  EXPECT_EQ(read(out / "stock.csv"), reference::stock_csv(rows_of(reference::kStockRowsSql)));
 }
 
-// The stock CSV writes the listing's pairs, in the listing's order, cell for
-// cell, as reports.csv answers and reports.export writes it. Each step
-// changes the file further; the filters of the stock report filter nothing
-// here.
+// The stock listing and the stock CSV hold the pairs of the one sorted
+// statement of the reference, in its order: the listing row for row, the CSV
+// cell for cell, as reports.csv answers and reports.export writes it. Each
+// step changes the file further, most of them where walking the products in
+// name order could part from sorting the pairs (equal names, archived
+// records, products without balance rows); the filters of the stock report
+// filter nothing here.
 TEST_F(StreamedOutput, TheStockCsvWritesTheListingsPairs) {
   const fs::path out = folder / "out";
   fs::create_directories(out);
@@ -170,12 +173,28 @@ TEST_F(StreamedOutput, TheStockCsvWritesTheListingsPairs) {
        "INSERT INTO balances VALUES('P9','W0',250),('P0','W4',1)",
        Json::object()},
       {"names apart only in letter case", "UPDATE products SET name='=sum(a1)' WHERE id='P9'", Json::object()},
-      {"no active warehouse", "UPDATE warehouses SET active=0", Json::object()},
+      {"a third product of that name, without any balance, and a warehouse name apart in letter case",
+       "INSERT INTO products(id,sku,name,unit_id,purchase_price) VALUES('P8','G8','=sum(a1)','piece',3); "
+       "INSERT INTO warehouses(id,name,code) VALUES('W5','annexe','W5')",
+       Json::object()},
+      // Bytes sort after every text: these follow the greatest text names.
+      {"names stored as bytes next to the same bytes as text",
+       "UPDATE products SET name=CAST((SELECT name FROM products WHERE id='P2') AS BLOB) WHERE id='P0'; "
+       "UPDATE warehouses SET name=CAST('annexe' AS BLOB) WHERE id='W4'",
+       Json::object()},
+      {"no active product but archived ones with stock", "UPDATE products SET active=0", Json::object()},
+      {"no active warehouse", "UPDATE products SET active=1; UPDATE warehouses SET active=0", Json::object()},
   };
   int number = 0;
   for (const auto& step : steps) {
     if (!step.sql.empty()) exec(step.sql);
-    const std::string csv = reference::stock_csv(rows_of(stock_rows_sql()));
+    const Json rows = rows_of(reference::kStockRowsSql);
+    for (const char* listing : {"reports.stock", "stock.snapshot"}) {
+      auto listed = text_of(listing, step.args);
+      ASSERT_TRUE(listed) << step.what << ": " << listed.error();
+      EXPECT_EQ(*listed, dump_json(rows)) << step.what << " (" << listing << ")";
+    }
+    const std::string csv = reference::stock_csv(rows);
     auto reply = text_of("reports.csv", step.args);
     ASSERT_TRUE(reply) << step.what << ": " << reply.error();
     EXPECT_EQ(*reply, dump_json(Json{{"csv", csv}})) << step.what;
@@ -187,7 +206,7 @@ TEST_F(StreamedOutput, TheStockCsvWritesTheListingsPairs) {
     ASSERT_TRUE(written) << step.what << ": " << written.error();
     EXPECT_EQ(read(file), csv) << step.what;
   }
-  EXPECT_EQ(number, 9);
+  EXPECT_EQ(number, 12);
 }
 
 // The stock CSV reads only the values it writes: a REAL value stored in a

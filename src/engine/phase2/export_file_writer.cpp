@@ -48,20 +48,20 @@ Result<fs::path> temporary_name(const fs::path& folder) {
                    std::string(database::kTemporarySuffix));
 }
 
-// The bytes, whole and on the disk, in a new file of that name. Nothing is
+// The content, whole and on the disk, in a new file of that name. Nothing is
 // left behind on failure. A folder where no file can be made (read-only, not
 // permitted) is the chosen path's fault, as for every writer.
-Result<void> write_temporary_file(ExportFileSystem& files, const fs::path& temporary, std::string_view bytes) {
+Result<void> write_temporary_file(ExportFileSystem& files, const fs::path& temporary, const ExportContent& content) {
   auto descriptor = files.create_new(temporary);
   if (!descriptor) return fail("INVALID_PATH");
-  std::error_code error = files.write_all(*descriptor, bytes);
-  if (!error) error = files.flush(*descriptor);
+  Result<void> written = content([&](std::string_view bytes) -> Result<void> {
+    if (files.write_all(*descriptor, bytes)) return fail("STORAGE_ERROR");
+    return {};
+  });
+  if (written && files.flush(*descriptor)) written = fail("STORAGE_ERROR");
   files.close(*descriptor);
-  if (error) {
-    files.remove(temporary);
-    return fail("STORAGE_ERROR");
-  }
-  return {};
+  if (!written) files.remove(temporary);
+  return written;
 }
 
 std::unexpected<Error> naming_failure(const std::error_code& error) {
@@ -141,11 +141,19 @@ Result<ExportTarget> export_target(AppState& state, std::string_view path) {
 
 Result<void> publish_export_file(AppState& state, const ExportTarget& target, std::string_view bytes,
                                  ExistingFile existing, ExportAudit audit, ExportFileSystem& files) {
+  // The bytes are made already: a taken name is refused before they are
+  // written anywhere.
   if (existing == ExistingFile::refuse && entry_exists(target.file)) return fail("FILE_EXISTS");
+  return publish_streamed_export_file(
+      state, target, [bytes](const ExportBytesWriter& write) { return write(bytes); }, existing, audit, files);
+}
+
+Result<void> publish_streamed_export_file(AppState& state, const ExportTarget& target, const ExportContent& content,
+                                          ExistingFile existing, ExportAudit audit, ExportFileSystem& files) {
   // What a killed export or backup left in this folder goes first.
   database::remove_stale_temporary_files(target.folder);
   const fs::path temporary = DEPOT_TRY(temporary_name(target.folder));
-  DEPOT_TRY_VOID(write_temporary_file(files, temporary, bytes));
+  DEPOT_TRY_VOID(write_temporary_file(files, temporary, content));
 
   // The audit row waits in a savepoint while the file takes its name: if the
   // row cannot be written, no file is named; if the name cannot be given or

@@ -10,6 +10,7 @@
 //
 // Callers hold the application state lock for the whole call.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,21 @@ struct ExportAudit {
 Result<void> publish_export_file(AppState& state, const ExportTarget& target, std::string_view bytes,
                                  ExistingFile existing, ExportAudit audit,
                                  ExportFileSystem& files = system_export_file_system());
+
+// Takes the bytes of a file, piece by piece in order; STORAGE_ERROR when
+// they cannot be written.
+using ExportBytesWriter = std::function<Result<void>(std::string_view bytes)>;
+// Makes a file's content and hands it to the writer as it comes; its own
+// failure (a database failure, say) is returned as it is.
+using ExportContent = std::function<Result<void>(const ExportBytesWriter& write)>;
+
+// The same for a content made as it is written into the temporary file, so
+// that it is never held whole. The content is made before the name is
+// looked at: a content that fails answers its own code, even where the name
+// is taken. A failure of the content takes back what was done like any other.
+Result<void> publish_streamed_export_file(AppState& state, const ExportTarget& target, const ExportContent& content,
+                                          ExistingFile existing, ExportAudit audit,
+                                          ExportFileSystem& files = system_export_file_system());
 
 // Writes `bytes` to `path` for the actor, audited as COMMERCIAL_EXPORTED.
 // Failures: INVALID_PATH (extension other than csv, pdf or html in any case,

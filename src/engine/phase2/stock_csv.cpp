@@ -2,15 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 
 #include "engine/phase2/report_csv.hpp"
-#include "engine/row_sink.hpp"
 #include "engine/stock_listing_query.hpp"
-#include "engine/storage_error.hpp"
+#include "engine/stock_pair_walk.hpp"
 #include "lib/json_text.hpp"
 #include "lib/large_text.hpp"
 #include "lib/utf8.hpp"
@@ -20,6 +18,16 @@ namespace depot {
 namespace {
 
 constexpr std::string_view kHeader = "SKU;Produit;Dépôt;Quantité;Coût unitaire (centimes MAD)\r\n";
+
+// The active products with the stock CSV's values of each: SKU, name and
+// purchase price. The units join of the listing is left out: the foreign
+// key keeps every product's unit, so it drops no pair.
+const std::string kProducts =
+    "SELECT p.id,p.name,p.sku,p.purchase_price FROM products p WHERE p.active=1 "
+    "ORDER BY p.name COLLATE BINARY,p.id";
+
+// A file's bytes go out in pieces of this size.
+constexpr std::size_t kPieceSize = std::size_t{256} << 10;
 
 bool starts_like_formula(std::string_view cell) {
   if (cell.empty()) return false;
@@ -56,77 +64,107 @@ std::string_view integer_text(std::int64_t value, std::array<char, 32>& digits) 
   return {digits.data(), static_cast<std::size_t>(end - digits.data())};
 }
 
-// The five cells of each row of the stock CSV's statement (SKU, product name,
-// warehouse name, quantity, purchase price, in that order), read as the row
-// mapping reads them: text cells only from TEXT values (ill-formed UTF-8
-// replaced), numbers only from INTEGER values (else 0). The text is the CSV
-// itself, or the reply {"csv": <the CSV>} that carries it as a JSON string,
-// written line by line.
-class StockCsvText : public RowSink {
+// A text cell is written only from a TEXT value (ill-formed UTF-8 replaced),
+// a number only from an INTEGER value (else 0), as the row mapping reads them.
+std::string text_of(const StoredValue& value) {
+  if (value.type != SQLITE_TEXT) return {};
+  return is_valid_utf8(value.bytes) ? value.bytes : replace_invalid_utf8(value.bytes);
+}
+std::int64_t integer_of(const StoredValue& value) { return value.type == SQLITE_INTEGER ? value.integer : 0; }
+
+enum class Form { csv, json_string };
+
+// The stock CSV's lines, written from the walk into a text: the cells of each
+// product (SKU, name; price) and of each warehouse are put together once,
+// each line from them and its quantity. In the JSON string form every piece
+// is escaped once, as the JSON string of the whole text is the concatenation
+// of its pieces' insides.
+class StockCsvLines : public StockPairSink {
  public:
-  enum class Form { csv, reply };
-
-  StockCsvText(std::int64_t expected_rows, Form form) : form_(form), room_(expected_rows) {
-    if (form_ == Form::csv) {
-      text_ = kHeader;
-    } else {
-      text_ = "{\"csv\":\"";
-      append_json_string_inside(text_, kHeader);
-    }
+  StockCsvLines(Form form, std::string& text, std::int64_t expected_rows)
+      : form_(form), text_(text), room_(expected_rows) {
+    append(text_, kHeader);
   }
+  // Hands the text to `write` whenever it holds a piece.
+  void write_in_pieces(const StockCsvWriter* write) { write_ = write; }
 
-  Result<void> columns(const database::Statement&) override { return {}; }
-
-  Result<void> row(const database::Statement& statement) override {
-    DEPOT_TRY_VOID(values_.read(statement));
-    if (form_ == Form::csv) {
-      room_.before_row(text_, kRoomForOneRow);
-      append_line(text_);
-    } else {
-      line_.clear();
-      append_line(line_);
-      room_.before_row(text_, std::max(kRoomForOneRow, line_.size() * 6));
-      append_json_string_inside(text_, line_);
+  Result<void> warehouses(const std::vector<PairWarehouse>& warehouses) override {
+    warehouse_cells_.clear();
+    for (const auto& warehouse : warehouses) {
+      cell_.clear();
+      append_quoted_cell(cell_, text_of(warehouse.name));
+      cell_ += ';';
+      append(warehouse_cells_.emplace_back(), cell_);
     }
     return {};
   }
 
-  std::string finish() && {
-    if (form_ == Form::reply) text_ += "\"}";
-    return std::move(text_);
+  // Columns: SKU, purchase price (after the id and name).
+  Result<void> product(std::size_t slot, const PairProduct& product) override {
+    if (products_.size() <= slot) products_.resize(slot + 1);
+    ProductCells& cells = products_[slot];
+    cell_.clear();
+    append_quoted_cell(cell_, text_of(product.columns[0]));
+    cell_ += ';';
+    append_quoted_cell(cell_, text_of(product.name));
+    cell_ += ';';
+    cells.before.clear();
+    append(cells.before, cell_);
+    std::array<char, 32> digits;
+    cell_.assign(1, ';');
+    append_quoted_cell(cell_, integer_text(integer_of(product.columns[1]), digits));
+    cell_ += "\r\n";
+    cells.after.clear();
+    append(cells.after, cell_);
+    return {};
+  }
+
+  Result<void> pair(std::size_t slot, std::size_t warehouse, std::int64_t quantity) override {
+    const ProductCells& cells = products_[slot];
+    if (write_ == nullptr) room_.before_row(text_, kRoomForOneRow);
+    text_ += cells.before;
+    text_ += warehouse_cells_[warehouse];
+    // The quantity's digits, point and sign need no escape; its quotes do.
+    std::array<char, 32> digits;
+    const std::string_view cell = quantity_text(quantity, digits);
+    text_ += quote();
+    if (starts_like_formula(cell)) text_ += '\'';
+    text_ += cell;
+    text_ += quote();
+    text_ += cells.after;
+    if (write_ != nullptr && text_.size() >= kPieceSize) return write_out();
+    return {};
+  }
+
+  // Hands what is left to `write`.
+  Result<void> write_out() {
+    if (text_.empty()) return {};
+    DEPOT_TRY_VOID((*write_)(text_));
+    text_.clear();
+    return {};
   }
 
  private:
-  void append_line(std::string& out) {
-    for (int column = 0; column < 3; ++column) {
-      append_quoted_cell(out, text_of(column));
-      out += ';';
+  struct ProductCells {
+    std::string before;  // SKU and name cells
+    std::string after;   // price cell and the line's end
+  };
+  std::string_view quote() const { return form_ == Form::csv ? "\"" : "\\\""; }
+  void append(std::string& out, std::string_view piece) const {
+    if (form_ == Form::csv) {
+      out += piece;
+    } else {
+      append_json_string_inside(out, piece);
     }
-    std::array<char, 32> digits;
-    append_quoted_cell(out, quantity_text(integer_of(3), digits));
-    out += ';';
-    append_quoted_cell(out, integer_text(integer_of(4), digits));
-    out += "\r\n";
-  }
-
-  // Valid until the next call.
-  std::string_view text_of(int column) {
-    if (values_.type(column) != SQLITE_TEXT) return {};
-    const std::string_view text = values_.text(column);
-    if (is_valid_utf8(text)) return text;
-    replaced_ = replace_invalid_utf8(text);
-    return replaced_;
-  }
-  std::int64_t integer_of(int column) const {
-    return values_.type(column) == SQLITE_INTEGER ? values_.integer(column) : 0;
   }
 
   Form form_;
-  RowValues values_;
+  std::string& text_;
   RowsTextRoom room_;
-  std::string replaced_;
-  std::string line_;
-  std::string text_;
+  const StockCsvWriter* write_ = nullptr;
+  std::vector<std::string> warehouse_cells_;
+  std::vector<ProductCells> products_;
+  std::string cell_;
 };
 
 }  // namespace
@@ -142,15 +180,27 @@ std::vector<std::string> quote_csv_cells(const std::vector<std::string>& cells) 
 }
 
 Result<std::string> build_stock_csv(database::Connection& connection) {
-  StockCsvText csv(DEPOT_TRY(count_stock_rows(connection)), StockCsvText::Form::csv);
-  DEPOT_TRY_VOID(query_rows(connection, stock_csv_rows_sql(), {}, csv));
-  return std::move(csv).finish();
+  std::string text;
+  StockCsvLines lines(Form::csv, text, DEPOT_TRY(count_stock_rows(connection)));
+  DEPOT_TRY_VOID(walk_stock_pairs(connection, kProducts, lines));
+  return text;
 }
 
 Result<JsonText> build_stock_csv_reply(database::Connection& connection) {
-  StockCsvText csv(DEPOT_TRY(count_stock_rows(connection)), StockCsvText::Form::reply);
-  DEPOT_TRY_VOID(query_rows(connection, stock_csv_rows_sql(), {}, csv));
-  return JsonText{std::move(csv).finish()};
+  std::string text = "{\"csv\":\"";
+  StockCsvLines lines(Form::json_string, text, DEPOT_TRY(count_stock_rows(connection)));
+  DEPOT_TRY_VOID(walk_stock_pairs(connection, kProducts, lines));
+  text += "\"}";
+  return JsonText{std::move(text)};
+}
+
+Result<void> write_stock_csv(database::Connection& connection, const StockCsvWriter& write) {
+  std::string piece;
+  piece.reserve(kPieceSize + kRoomForOneRow);
+  StockCsvLines lines(Form::csv, piece, 0);
+  lines.write_in_pieces(&write);
+  DEPOT_TRY_VOID(walk_stock_pairs(connection, kProducts, lines));
+  return lines.write_out();
 }
 
 }  // namespace depot

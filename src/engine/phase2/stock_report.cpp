@@ -11,6 +11,7 @@
 #include "engine/phase2/list_filters.hpp"
 #include "engine/phase2/row_stream.hpp"
 #include "engine/phase2/sql_conditions.hpp"
+#include "engine/phase2/stock_totals.hpp"
 #include "engine/phase2/stock_value.hpp"
 #include "engine/storage_error.hpp"
 
@@ -35,76 +36,49 @@ const std::string kRowColumns =
     "COALESCE(b.quantity,0) AS quantity," +
     std::string(kAlert) + " AS alert";
 
-// The conditions of the filters that were given. An alert other than the
-// five known words matches no row, as no row carries it.
-Result<SqlConditions> select_pairs(const Json& args) {
-  SqlConditions where;
-  if (auto warehouse = DEPOT_TRY(arg_str(args, "warehouse_id")); !warehouse.empty()) where.add("w.id=?", {warehouse});
-  if (auto product = DEPOT_TRY(arg_str(args, "product_id")); !product.empty()) where.add("p.id=?", {product});
+const std::string kAlertIsLow = "(" + std::string(kAlert) + ")<>'ok'";
+const std::string kAlertIs = "(" + std::string(kAlert) + ")=?";
+
+// The filters that were given, as conditions: all of them on the pairs (p,
+// w, b), and apart for the totals, which are read from the products and
+// their balance rows.
+struct PairFilters {
+  SqlConditions pairs;
+  SqlConditions products;    // on p alone
+  bool one_product = false;  // they name the product's id
+  std::string warehouse_id;  // empty: every active warehouse
+  std::string alert;         // empty: every level
+};
+
+// An alert other than the five known words matches no row, as no row
+// carries it.
+Result<PairFilters> select_pairs(const Json& args) {
+  PairFilters filters;
+  auto on_products = [&](std::string_view condition, std::vector<database::SqlValue> values) {
+    filters.pairs.add(condition, values);
+    filters.products.add(condition, std::move(values));
+  };
+  filters.warehouse_id = DEPOT_TRY(arg_str(args, "warehouse_id"));
+  if (!filters.warehouse_id.empty()) filters.pairs.add("w.id=?", {filters.warehouse_id});
+  if (auto product = DEPOT_TRY(arg_str(args, "product_id")); !product.empty()) {
+    on_products("p.id=?", {product});
+    filters.one_product = true;
+  }
   if (auto category = DEPOT_TRY(arg_str(args, "category_id")); !category.empty()) {
-    where.add("p.category_id=?", {category});
+    on_products("p.category_id=?", {category});
   }
   if (auto search = DEPOT_TRY(arg_str(args, "search")); !search.empty()) {
     const std::string needle = contains_needle(search);
-    where.add("(folded_contains(p.name,?) OR folded_contains(p.sku,?) OR p.barcode=? COLLATE NOCASE)",
-              {needle, needle, search});
+    on_products("(folded_contains(p.name,?) OR folded_contains(p.sku,?) OR p.barcode=? COLLATE NOCASE)",
+                {needle, needle, search});
   }
-  const std::string alert = DEPOT_TRY(arg_str(args, "alert"));
-  if (alert == "low") {
-    where.add("(" + std::string(kAlert) + ")<>'ok'");
-  } else if (!alert.empty()) {
-    where.add("(" + std::string(kAlert) + ")=?", {alert});
+  filters.alert = DEPOT_TRY(arg_str(args, "alert"));
+  if (filters.alert == "low") {
+    filters.pairs.add(kAlertIsLow);
+  } else if (!filters.alert.empty()) {
+    filters.pairs.add(kAlertIs, {filters.alert});
   }
-  return where;
-}
-
-// What one product contributes to the report: its matching rows, their
-// quantity and how many of them are in alert.
-struct ProductTotals {
-  std::string name;
-  std::string unit;
-  std::int64_t price = 0;
-  std::int64_t rows = 0;
-  std::int64_t quantity = 0;
-  std::int64_t low = 0;
-};
-
-// One pass over the matching rows, product by product (in the order of the
-// products' id index, so no sort is needed). Every value is read by its
-// class: a name that is not text could not be placed on a page by its name
-// range, and a price or quantity that is not an integer would be summed as
-// another number, so either fails the report.
-Result<std::vector<ProductTotals>> product_totals(database::Connection& connection, const SqlConditions& where) {
-  const std::string sql =
-      "SELECT p.name,u.name,p.purchase_price,count(*),sum(COALESCE(b.quantity,0)),sum((" + std::string(kAlert) +
-      ")<>'ok')" + kPairs + where.and_all() + " GROUP BY p.id";
-  std::vector<ProductTotals> products;
-  DEPOT_TRY_VOID(for_each_row(connection, sql, where.values(), [&](database::Statement& row) -> Result<void> {
-    auto [name, unit, price, rows, quantity, low] = DEPOT_TRY(mapped(
-        database::read_columns<std::string, std::string, std::int64_t, std::int64_t, std::int64_t, std::int64_t>(
-            row)));
-    products.push_back({std::move(name), std::move(unit), price, rows, quantity, low});
-    return {};
-  }));
-  return products;
-}
-
-struct StockSums {
-  Wide value = 0;
-  Wide quantity = 0;
-  std::int64_t low_count = 0;
-  std::map<std::string, Wide> per_unit;  // byte order of the unit name
-};
-
-Result<StockSums> sum_products(const std::vector<ProductTotals>& products) {
-  StockSums sums;
-  for (const auto& product : products) {
-    sums.low_count += product.low;
-    DEPOT_TRY_VOID(add_wide(sums.value, static_cast<Wide>(product.quantity) * product.price));
-    DEPOT_TRY_VOID(add_wide(sums.quantity, product.quantity));
-    DEPOT_TRY_VOID(add_wide(sums.per_unit[product.unit], product.quantity));
-  }
-  return sums;
+  return filters;
 }
 
 // Rows are ordered by product name, then warehouse name, then the ids, so the
@@ -116,26 +90,44 @@ struct NameSpan {
   std::int64_t rows_before = 0;  // matching rows of the names before `first`
 };
 
-NameSpan names_of_page(std::vector<ProductTotals>& products, const PageWindow& window) {
-  std::ranges::sort(products, {}, &ProductTotals::name);
-  NameSpan span;
-  std::int64_t seen = 0;
-  bool started = false;
-  for (std::size_t i = 0; i < products.size();) {
-    std::size_t end = i;
+struct NameHoldingRow {
+  std::string name;
+  std::int64_t rows_before = 0;  // rows of the smaller names
+};
+
+// The name whose rows hold the row at `row` (counted from 0 in name order,
+// below the products' total), found by splitting the products around one of
+// their names again and again, keeping the part that holds the row: the
+// names are never sorted as a whole. Reorders `products`.
+NameHoldingRow name_holding_row(std::vector<NamedRows>& products, std::int64_t row) {
+  auto begin = products.begin(), end = products.end();
+  std::int64_t before = 0;
+  auto rows_of = [](auto from, auto to) {
     std::int64_t rows = 0;
-    while (end < products.size() && products[end].name == products[i].name) rows += products[end++].rows;
-    if (!started && seen + rows > window.offset) {
-      started = true;
-      span.first = products[i].name;
-      span.rows_before = seen;
+    for (; from != to; ++from) rows += from->rows;
+    return rows;
+  };
+  while (begin != end) {
+    const std::string pivot = begin[(end - begin) / 2].name;
+    const auto smaller_end = std::partition(begin, end, [&](const NamedRows& p) { return p.name < pivot; });
+    const auto equal_end = std::partition(smaller_end, end, [&](const NamedRows& p) { return p.name == pivot; });
+    const std::int64_t smaller = rows_of(begin, smaller_end), equal = rows_of(smaller_end, equal_end);
+    if (row < before + smaller) {
+      end = smaller_end;
+    } else if (row < before + smaller + equal) {
+      return {pivot, before + smaller};
+    } else {
+      before += smaller + equal;
+      begin = equal_end;
     }
-    if (started) span.last = products[i].name;
-    seen += rows;
-    if (started && seen >= window.offset + window.limit) break;
-    i = end;
   }
-  return span;
+  return {};  // a row past the total: no name holds it
+}
+
+NameSpan names_of_page(std::vector<NamedRows>& products, std::int64_t total, const PageWindow& window) {
+  NameHoldingRow first = name_holding_row(products, window.offset);
+  NameHoldingRow last = name_holding_row(products, std::min(total, window.offset + window.limit) - 1);
+  return {std::move(first.name), std::move(last.name), first.rows_before};
 }
 
 Result<Json> read_page(database::Connection& connection, const SqlConditions& where, const NameSpan& span,
@@ -166,35 +158,36 @@ Result<std::int64_t> export_pairs(database::Connection& connection, const SqlCon
 EngineResult stock_report(database::Connection& connection, const Json& args, bool for_export,
                           RowSink* export_rows) {
   DEPOT_TRY_VOID(validate_list_filters(args));
-  const SqlConditions where = DEPOT_TRY(select_pairs(args));
+  const PairFilters filters = DEPOT_TRY(select_pairs(args));
+  const SqlConditions& where = filters.pairs;
   if (export_rows != nullptr) {
     const std::int64_t total = DEPOT_TRY(export_pairs(connection, where, *export_rows));
     return Json{{"rows", Json::array()}, {"total", total}};
   }
-  std::vector<ProductTotals> products = DEPOT_TRY(product_totals(connection, where));
-  std::int64_t total = 0;
-  for (const auto& product : products) total += product.rows;
+  StockTotals totals = DEPOT_TRY(
+      stock_totals(connection, filters.products, filters.one_product, filters.warehouse_id, filters.alert));
+  const std::int64_t total = totals.rows;
 
   const PageWindow window = DEPOT_TRY(page_window(args, for_export, total));
   Json rows = Json::array();
   if (window.offset < total) {
-    rows = DEPOT_TRY(read_page(connection, where, names_of_page(products, window), window, export_rows));
+    rows = DEPOT_TRY(read_page(connection, where, names_of_page(totals.products, total, window), window, export_rows));
   }
+  if (totals.overflow) return fail("STOCK_LIMIT");
 
-  const StockSums sums = DEPOT_TRY(sum_products(products));
   Json unit_quantities = Json::array();
-  for (const auto& [unit, quantity] : sums.per_unit) {
+  for (const auto& [unit, quantity] : totals.unit_quantities) {
     unit_quantities.push_back({{"unit", unit}, {"quantity", wide_to_decimal(quantity)}});
   }
   // Computed before the object: leaving from inside a braced initializer
   // would skip destroying the elements already built.
-  const std::string valuation = DEPOT_TRY(valuation_centimes(sums.value));
+  const std::string valuation = DEPOT_TRY(valuation_centimes(totals.value));
   return Json{{"rows", std::move(rows)},
               {"total", total},
               {"summary",
                {{"valuationCentimes", valuation},
-                {"quantity", wide_to_decimal(sums.quantity)},
-                {"lowCount", sums.low_count}}},
+                {"quantity", wide_to_decimal(totals.quantity)},
+                {"lowCount", totals.low}}},
               {"unitQuantities", std::move(unit_quantities)}};
 }
 
