@@ -34,4 +34,10 @@ for bench in open_database_bench output_memory_bench posting_bench listings_benc
   echo "== $bench" | tee -a "$results"
   "$build/bench/$bench" "${filter[@]}" 2>&1 | tee -a "$results"
 done
+# The operation form in Chromium against this build's test host; it makes its
+# own small file, so it runs only without a size.
+if [[ -z "$size" ]]; then
+  echo "== operation_form_bench" | tee -a "$results"
+  node bench/operation_form_bench.mjs "$build/depotone-testhost" 2>&1 | tee -a "$results"
+fi
 echo "== load at the end: $(cut -d' ' -f1-3 /proc/loadavg), $(( (SECONDS - started) / 60 )) minutes" | tee -a "$results"

@@ -114,6 +114,7 @@ for (const language of ['fr', 'ar']) {
 
     await page.getByRole('button', { name: t.entries, exact: true }).click();
     await page.getByRole('button', { name: t.new, exact: true }).click();
+    await page.getByLabel(t.product, { exact: true }).focus();
     await page.getByLabel(t.product, { exact: true }).selectOption(product);
     await page.getByLabel(t.quantity, { exact: true }).fill('1,5');
     const validate = page.getByRole('button', { name: t.validateEntry });
@@ -218,6 +219,7 @@ for (const language of ['fr', 'ar']) {
     await page.getByRole('button', { name: t.exits, exact: true }).click();
     await page.getByRole('button', { name: t.new, exact: true }).click();
     await page.locator('select[name="warehouse_id"]').selectOption(warehouse);
+    await page.getByLabel(t.product, { exact: true }).focus();
     await page.getByLabel(t.product, { exact: true }).selectOption(product);
     await page.getByLabel(t.quantity, { exact: true }).fill('99');
     await page.getByRole('button', { name: t.validateExit }).click();

@@ -22,6 +22,8 @@ test('[fr] an entry posted in the form adds exactly the typed quantity', async (
   await page.getByRole('button', { name: 'Entrées', exact: true }).click();
   await page.getByRole('button', { name: 'Nouveau', exact: true }).click();
   await page.locator('select[name="warehouse_id"]').selectOption(warehouse);
+  // The line lists the products once it has the focus, as when a user tabs or clicks into it.
+  await page.getByLabel('Produit 1', { exact: true }).focus();
   await page.getByLabel('Produit 1', { exact: true }).selectOption(product);
   await page.getByLabel('Quantité 1', { exact: true }).fill('2,5');
   await page.getByLabel('Coût unitaire (MAD) 1', { exact: true }).fill('12,50');

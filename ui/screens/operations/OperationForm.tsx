@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { labelSeparator } from '../../i18n';
 import { BackButton, Button } from '../../shell/components/Button';
@@ -13,6 +13,7 @@ import { defaultReason, emptyLine, MAX_LINES, type LineDraft, type OperationHead
 import { OperationHeaderFields } from './OperationHeaderFields';
 import { OperationLines } from './OperationLines';
 import { OperationPreviews } from './OperationPreviews';
+import { ScannerField } from './ScannerField';
 import { linesAfterScan, lookUpScanned } from './scanner';
 import { useAvailability } from './useAvailability';
 import { useProductSearch } from './useProductSearch';
@@ -50,11 +51,10 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
   const [opening, setOpening] = useState(() => snapshot(header, lines));
   const [requestId, setRequestId] = useState(() => crypto.randomUUID());
   const [lists, setLists] = useRecordLists();
-  const [scanText, setScanText] = useState('');
+  const [scannerHoldsText, setScannerHoldsText] = useState(false);
   const [search, setSearch] = useState('');
   const [pending, setPending] = useState<StockDocument | null>(null);
   const [busy, setBusy] = useState(false);
-  const scanner = useRef<HTMLInputElement>(null);
   const formElement = useRef<HTMLFormElement>(null);
 
   // Opened from a button that the list now hides: the keyboard starts at the first field.
@@ -67,21 +67,21 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
     [setLists],
   );
   useProductSearch(search, lines, setProducts);
-  const available = useAvailability(kind, header.warehouse_id, lines.map((line) => line.product_id));
+  const { available, refresh: refreshAvailability } = useAvailability(header.warehouse_id, lines);
+  const productsById = useMemo(() => new Map(lists.products.map((product) => [product.id, product])), [lists.products]);
 
-  const unsaved = snapshot(header, lines) !== opening || scanText !== '' || search !== '';
+  const unsaved = useMemo(() => snapshot(header, lines), [header, lines]) !== opening || scannerHoldsText || search !== '';
   const leaveDialog = useLeaveGuard(unsaved, busy);
   const [leave, leaveQuestion] = useLeaveQuestion(unsaved, onBack);
 
-  const changeLine = (key: number, change: Partial<LineDraft>) =>
-    setLines((previous) => previous.map((line) => (line.key === key ? { ...line, ...change } : line)));
+  // Stable, so that a row renders again only when its own line changes.
+  const changeLine = useCallback(
+    (key: number, change: Partial<LineDraft>) => setLines((previous) => previous.map((line) => (line.key === key ? { ...line, ...change } : line))),
+    [],
+  );
+  const removeLine = useCallback((key: number) => setLines((previous) => previous.filter((line) => line.key !== key)), []);
 
-  const scan = async (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key !== 'Enter') return;
-    event.preventDefault();
-    const code = scanText.trim();
-    if (code === '' || busy) return;
-    setScanText('');
+  const scan = async (code: string) => {
     try {
       const product = await lookUpScanned(call, code);
       setLines((previous) => linesAfterScan(previous, product));
@@ -89,12 +89,13 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
     } catch (reason) {
       fail(reason);
     }
-    scanner.current?.focus();
   };
 
   const review = () => {
     try {
       setPending(buildDocument(kind, header, lines, requestId));
+      // The figures behind the confirmation are those of the document as it stands.
+      refreshAvailability();
     } catch (reason) {
       fail(reason);
     }
@@ -148,9 +149,7 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
       </div>
       <OperationHeaderFields kind={kind} header={header} lists={lists} onChange={(change) => setHeader((previous) => ({ ...previous, ...change }))} />
       <div className="operation-search-row">
-        <FormField label={t('scan')}>
-          <input ref={scanner} name="scan" placeholder={t('scan')} value={scanText} onChange={(event) => setScanText(event.target.value)} onKeyDown={(event) => void scan(event)} />
-        </FormField>
+        <ScannerField busy={busy} onScan={scan} onHoldsText={setScannerHoldsText} />
         <FormField label={t('search')}>
           <input type="search" name="search" value={search} onChange={(event) => setSearch(event.target.value)} />
         </FormField>
@@ -158,18 +157,19 @@ export function OperationForm({ kind, onBack, onPosted }: Props) {
       <OperationLines
         lines={lines}
         products={lists.products}
+        productsById={productsById}
         search={search}
         showCost={kind === 'entry'}
         available={available}
         onChange={changeLine}
-        onRemove={(key) => setLines((previous) => previous.filter((line) => line.key !== key))}
+        onRemove={removeLine}
       />
       <div>
         <Button variant="outline" disabled={lines.length >= MAX_LINES} onClick={() => setLines((previous) => [...previous, emptyLine()])}>
           {t('addLine')}
         </Button>
       </div>
-      <OperationPreviews kind={kind} lines={lines} products={lists.products} available={available} />
+      <OperationPreviews kind={kind} lines={lines} productsById={productsById} available={available} />
       <div className="form-actions">
         <Button variant="outline" disabled={busy} onClick={leave}>
           {t('common.cancel')}

@@ -1,4 +1,4 @@
-import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { fr, type Language } from '../../i18n';
 import { todayDate } from '../../shell/formats';
@@ -32,7 +32,10 @@ function answers(extra: Answers = {}): Answers {
     'catalog.list': ({ args }) => tables[(args as { entity: string }).entity] ?? [],
     'commercial.documents': () => [],
     'commercial.stock': () => ({ rows: [{ quantity: 4000 }], total: 1 }),
-    'products.lookup': ({ args }) => ((args as { search: string }).search.toLowerCase() === '6110001' ? [tea] : []),
+    'products.lookup': ({ args }) => {
+      const code = (args as { search: string }).search.toLowerCase();
+      return [tea, mint].filter((product) => [product.barcode, product.sku].some((text) => text?.toLowerCase() === code));
+    },
     'stock.post': () => ({ id: 'd1', reference: 'ENT-2026-000001' }),
     ...extra,
   };
@@ -57,9 +60,16 @@ async function chooseWarehouse(id = 'w1') {
   change(field('warehouse_id'), id);
 }
 
+/** Chooses a line's product as a user does: in the line's select, once it has the focus. */
+async function chooseProduct(label: string, product: string) {
+  const select = screen.getByLabelText(label) as HTMLSelectElement;
+  act(() => select.focus());
+  await within(select).findAllByRole('option', { name: `${tea.sku} · ${tea.name}` });
+  change(select, product);
+}
+
 async function fillLine(index: number, product: string, quantity: string, cost?: string) {
-  await screen.findAllByRole('option', { name: `${tea.sku} · ${tea.name}` });
-  change(screen.getByLabelText(`${fr.product_id} ${index}`), product);
+  await chooseProduct(`${fr.product_id} ${index}`, product);
   change(screen.getByLabelText(`${fr.quantity} ${index}`), quantity);
   if (cost !== undefined) change(screen.getByLabelText(`${fr.unit_cost} ${index}`), cost);
 }
@@ -193,7 +203,6 @@ describe('OperationPage: scanner', () => {
   it('adds a line for a scanned code and one unit for each further scan', async () => {
     const calls = show('entry');
     await chooseWarehouse();
-    await screen.findAllByRole('option', { name: `${tea.sku} · ${tea.name}` });
     for (let scans = 0; scans < 3; scans++) {
       scan('6110001');
       await waitFor(() => expect(argumentsOf(calls, 'products.lookup')).toHaveLength(scans + 1));
@@ -227,8 +236,7 @@ describe('OperationPage: scanner', () => {
   ] as const)('in %s, says %s and leaves the lines alone', async (language, _case, code, key) => {
     const { t } = makeTestI18n(language);
     show('entry', { 'products.search': searchCatalogue }, ALL, language);
-    await screen.findAllByRole('option', { name: `${tea.sku} · ${tea.name}` });
-    change(screen.getByLabelText(`${t('product_id')} 1`), 'p2');
+    await chooseProduct(`${t('product_id')} 1`, 'p2');
     change(screen.getByLabelText(`${t('quantity')} 1`), '4');
     const scanner = screen.getByLabelText(t('scan'));
     change(scanner, code);
@@ -240,6 +248,62 @@ describe('OperationPage: scanner', () => {
     expect((screen.getByLabelText(`${t('product_id')} 1`) as HTMLSelectElement).value).toBe('p2');
     expect((screen.getByLabelText(`${t('quantity')} 1`) as HTMLInputElement).value).toBe('4');
     expect(screen.queryByLabelText(`${t('product_id')} 2`)).toBeNull();
+  });
+});
+
+describe('OperationPage: lines', () => {
+  const label = (product: { sku: string; name: string }) => `${product.sku} · ${product.name}`;
+  const offered = (line: number) => within(screen.getByLabelText(`${fr.product_id} ${line}`)).getAllByRole('option').map((option) => option.textContent);
+
+  it('shows each line its own product and lists the products only in the line being chosen', async () => {
+    const calls = show('entry', { 'products.search': ({ args }) => ((args as { search?: string }).search === 'men' ? [mint] : [tea, mint]) });
+    await chooseWarehouse();
+    scan('6110001');
+    scan('MEN-02');
+    await screen.findByLabelText(`${fr.product_id} 2`);
+    expect(offered(1)).toEqual([fr.select, label(tea)]);
+    expect(offered(2)).toEqual([fr.select, label(mint)]);
+    // A search that no longer finds the first line's product leaves it on its line.
+    change(field('search'), 'men');
+    await waitFor(() => expect(argumentsOf(calls, 'products.search').at(-1)).toMatchObject({ search: 'men' }));
+    act(() => (screen.getByLabelText(`${fr.product_id} 1`) as HTMLSelectElement).focus());
+    await waitFor(() => expect(offered(1)).toEqual([fr.select, label(tea), label(mint)]));
+    expect(offered(2)).toEqual([fr.select, label(mint)]);
+    act(() => (screen.getByLabelText(`${fr.product_id} 2`) as HTMLSelectElement).focus());
+    expect(offered(1)).toEqual([fr.select, label(tea)]);
+    expect((screen.getByLabelText(`${fr.product_id} 1`) as HTMLSelectElement).value).toBe('p1');
+    expect(offered(2)).toEqual([fr.select, label(mint)]);
+  });
+});
+
+describe('OperationPage: availability', () => {
+  it('asks only for the products it does not hold yet for the warehouse, and for all of them when the confirmation opens', async () => {
+    const calls = show('exit');
+    await chooseWarehouse();
+    const asked = () => argumentsOf(calls, 'commercial.stock').map(({ warehouse_id, product_id }) => `${warehouse_id} ${product_id}`);
+    scan('6110001');
+    await waitFor(() => expect(asked()).toEqual(['w1 p1']));
+    scan('MEN-02');
+    await waitFor(() => expect(asked()).toEqual(['w1 p1', 'w1 p2']));
+    // One more unit on a line changes no product: nothing to ask.
+    scan('6110001');
+    await screen.findByDisplayValue('2,000');
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    expect(asked()).toEqual(['w1 p1', 'w1 p2']);
+    expect(screen.getAllByText(wholeText(`${fr['polish.current']} : 4 Pièce`))).toHaveLength(1);
+
+    // The confirmation refreshes every chosen product once.
+    fireEvent.click(screen.getByRole('button', { name: fr['rework.validate.exit'] }));
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['common.cancel'] }));
+    await waitFor(() => expect(asked()).toHaveLength(4));
+    expect(asked().slice(2).sort()).toEqual(['w1 p1', 'w1 p2']);
+
+    // Another warehouse: none of its figures is held yet.
+    change(field('warehouse_id'), 'w2');
+    await waitFor(() => expect(asked()).toHaveLength(6));
+    expect(asked().slice(4).sort()).toEqual(['w2 p1', 'w2 p2']);
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    expect(asked()).toHaveLength(6);
   });
 });
 
@@ -311,7 +375,9 @@ describe('OperationPage: product search', () => {
       ['strasse', screw],
       ['filet', net],
     ] as const) {
+      act(() => field('search')!.focus());
       change(field('search'), search);
+      act(() => (screen.getByLabelText(`${fr.product_id} 1`) as HTMLSelectElement).focus());
       expect(await screen.findByRole('option', { name: `${found.sku} · ${found.name}` })).toBeTruthy();
     }
   });
@@ -333,5 +399,16 @@ describe('OperationPage: leaving the form', () => {
     fireEvent.click(await screen.findByRole('button', { name: fr['workflow.entry.back'] }));
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(field('scan')).toBeNull();
+  });
+
+  it.each(['scan', 'search'])('asks before leaving while the %s field holds text, and not once it is emptied', async (name) => {
+    show('entry');
+    change(field(name), '6110');
+    fireEvent.click(screen.getByRole('button', { name: fr['workflow.entry.back'] }));
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: fr['workflow.continue'] }));
+    change(field(name), '');
+    fireEvent.click(screen.getByRole('button', { name: fr['workflow.entry.back'] }));
+    await waitFor(() => expect(field('scan')).toBeNull());
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 });
